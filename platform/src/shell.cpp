@@ -119,6 +119,7 @@ void Shell::Execute(const QString& commandLine)
     exitCode_ = -1;
     ended_ = false;
     cut_ = false;
+    tooLong_ = false;
     // Once quitting, nothing more is started: the program only winds down.
     if (QuitRequested()) {
         ended_ = true;
@@ -181,8 +182,10 @@ bool Shell::spawn(const QString& commandLine, Child& child)
     posix_spawnattr_destroy(&attributes);
     ::close(outPipe[1]);
     ::close(errPipe[1]);
-    if (spawned != 0)
+    if (spawned != 0) {
+        tooLong_ = spawned == E2BIG;
         return false;
+    }
 
     ::fcntl(child.out, F_SETFL, O_NONBLOCK);
     ::fcntl(child.err, F_SETFL, O_NONBLOCK);

@@ -152,11 +152,13 @@ TEST(ShellTest, ShellThatCannotStartDoesNotHang)
     Shell shell;
     shell.Execute(QStringLiteral("echo x #") + QString(300 * 1024, u'y'));
     EXPECT_EQ(shell.ExitCode(), -1);
+    EXPECT_TRUE(shell.TooLong());
     EXPECT_EQ(platform::test::ResultBytes(shell), QByteArray());
     // The runner is usable again afterwards.
     shell.Execute(QStringLiteral("echo again"));
     EXPECT_EQ(shell.Result(), QStringLiteral("again\n"));
     EXPECT_EQ(shell.ExitCode(), 0);
+    EXPECT_FALSE(shell.TooLong());
 }
 
 TEST(ShellTest, StandardInputIsClosed)

@@ -46,6 +46,9 @@ public:
     // Whether the most recent line was ended because of a quit, or not started because of
     // one.
     bool Ended() const { return ended_; }
+    // Whether the most recent line could not start because it, with the environment, is
+    // longer than the system lets a program be given (E2BIG).
+    bool TooLong() const { return tooLong_; }
 
     // From the next Execute on, standard output past bytes is not read: the line is ended
     // there, with every process it started (exit code -1), and OutputCut() tells it. 0,
@@ -83,6 +86,7 @@ private:
     int exitCode_ = 0;
     bool ended_ = false;   // the most recent line was ended, or not started, on quit
     bool cut_ = false;     // the most recent line's output passed outputLimit_
+    bool tooLong_ = false; // the most recent line could not start: too long (E2BIG)
     qint64 outputLimit_ = 0;
     std::unique_ptr<QTemporaryDir> scratch_;
 };
