@@ -24,6 +24,9 @@ std::int32_t ProcessMain(int argc, char** argv)
     // The program's own names, whatever its executable is called: the logo is found under
     // the short one, and message boxes are titled with the other.
     platform::SetApplicationNames(QStringLiteral("pondwhirl-downloader"), QStringLiteral("PondWhirl Data Downloader"));
+    // Its desktop entry and the icon installed beside it (resources/, CMakeLists.txt): the
+    // windows show the icon, and desktops pair them with the entry.
+    platform::SetDesktopEntry(QStringLiteral("pondwhirl-downloader"), QStringLiteral("pondwhirl-downloader"));
     platform::RuntimeInit(argc, argv);
     Initialize();
     Main();

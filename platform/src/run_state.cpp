@@ -9,7 +9,10 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QIcon>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -56,6 +59,47 @@ void SetApplicationNames(const QString& name, const QString& displayName)
     // executable's file name instead.
     QCoreApplication::setApplicationName(name);
     QGuiApplication::setApplicationDisplayName(displayName);
+}
+
+namespace {
+
+QString& desktopIconName()
+{
+    static QString name;
+    return name;
+}
+
+// The icon's files of every size beside the executable's folder become the application's
+// icon. Qt reads pictures only once its application has its platform: this runs then
+// (from SetDesktopEntry when the application exists, else from its constructor).
+void setDesktopIcon()
+{
+    // No platform (an application without a GUI): no pictures to read.
+    if (QGuiApplication::platformName().isEmpty())
+        return;
+    QIcon icon;
+    const QString file = QStringLiteral("/apps/") + desktopIconName() + QStringLiteral(".png");
+    const QDir hicolor(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/icons/hicolor"));
+    for (const QString& size : hicolor.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
+        if (!desktopIconName().isEmpty() && QFileInfo(hicolor.filePath(size + file)).isFile())
+            icon.addFile(hicolor.filePath(size + file));
+    QGuiApplication::setWindowIcon(icon);
+}
+
+} // namespace
+
+void SetDesktopEntry(const QString& entryName, const QString& iconName)
+{
+    QGuiApplication::setDesktopFileName(entryName);
+    desktopIconName() = iconName;
+    if (QCoreApplication::instance()) {
+        setDesktopIcon();
+        return;
+    }
+    // Called by the constructor of each Qt application made from now on, once it has its
+    // platform.
+    static const bool added = (qAddPreRoutine(setDesktopIcon), true);
+    (void)added;
 }
 
 void RuntimeInit(int argc, char** argv)

@@ -11,6 +11,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QProcess>
@@ -191,6 +193,42 @@ TEST(StartUp, ThroughALinkOfAnotherNameTheProgramKeepsItsNamesAndItsLogo)
     EXPECT_EQ(displayName, QStringLiteral("PondWhirl Data Downloader"));
     EXPECT_TRUE(resourcesFound);
     EXPECT_TRUE(logoShown);
+    EXPECT_TRUE(harness.dialogs.messages.empty());
+}
+
+// The program names its desktop entry (resources/<name>.desktop.in, installed as
+// <name>.desktop), so that desktops pair its window with the entry, and its window shows
+// the icon that entry names, from beside the executable (the build tree is laid out as
+// an installed one).
+TEST(StartUp, TheProgramNamesItsDesktopEntryAndItsWindowShowsTheEntrysIcon)
+{
+    const auto prefs = keepPrefsFile();
+    StoreKey(kValidKey.toLatin1());
+    AppHarness harness;
+    const auto restore = qScopeGuard([] { platform::RuntimeInit(0, nullptr); });
+
+    static char programName[] = "pondwhirl-downloader";
+    static char* argv[] = {programName, nullptr};
+    QString entry;
+    QList<QSize> iconSizes;
+    QTimer::singleShot(0, [&] {
+        entry = QGuiApplication::desktopFileName();
+        iconSizes = platform::test::QtWindow(*Window1::implicitInstance())->windowIcon().availableSizes();
+        platform::Quit();
+    });
+    QObject scope;   // the guard ends with this test
+    QTimer::singleShot(10000, &scope, [] { QCoreApplication::exit(1); });
+    EXPECT_EQ(app::ProcessMain(1, argv), 0);
+
+    EXPECT_EQ(entry, QStringLiteral("pondwhirl-downloader"));
+    QFile desktopEntry(QStringLiteral(PW_SOURCE_DIR "/resources/") + entry + QStringLiteral(".desktop.in"));
+    ASSERT_TRUE(desktopEntry.open(QIODevice::ReadOnly)) << desktopEntry.fileName().toStdString();
+    const QList<QByteArray> lines = desktopEntry.readAll().split('\n');
+    EXPECT_TRUE(lines.contains("Icon=pondwhirl-downloader"));
+    const QImage icon(QCoreApplication::applicationDirPath() +
+                      QStringLiteral("/../share/icons/hicolor/128x128/apps/pondwhirl-downloader.png"));
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_EQ(iconSizes, QList<QSize>{icon.size()});
     EXPECT_TRUE(harness.dialogs.messages.empty());
 }
 

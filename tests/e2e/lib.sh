@@ -301,6 +301,19 @@ shot_window() {
     import -window root -crop "$((w + l + r))x$((h + t + b))+$((x - l))+$((y - t))" +repage "$out" 2>/dev/null
 }
 
+# window_icon WINDOW: the first icon in the window's _NET_WM_ICON, "WIDTH HEIGHT" on the
+# first line, then the alpha of each pixel, one a line; nothing when it has none.
+window_icon() {
+    xprop -notype -id "$1" 32c _NET_WM_ICON 2>/dev/null | sed -n 's/^_NET_WM_ICON = //p' | tr -d ' ' | tr ',' '\n' |
+        awk 'NR == 1 { w = $1; next } NR == 2 { print w, $1; n = w * $1; next } n-- > 0 { print int($1 / 16777216) }'
+}
+
+# picture_icon FILE: the same of a picture file.
+picture_icon() {
+    identify -format '%w %h\n' "$1" 2>/dev/null | head -n1 | grep . || return 1
+    convert "$1" -depth 8 rgba:- 2>/dev/null | od -An -v -tu1 -w4 | awk '{ print $4 }'
+}
+
 # --- failure reports ---------------------------------------------------------------------
 
 fail() {

@@ -11,6 +11,9 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QImage>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
@@ -398,6 +401,27 @@ TEST(WindowClose, WithNothingRunningEndsTheEventLoop)
     platform::RuntimeRun();
     EXPECT_TRUE(platform::QuitRequested());
     EXPECT_FALSE(loopStillRan);
+}
+
+// The entry's name goes to Qt as given; the icon is the file of the given name in
+// share/icons/hicolor/<size>/apps next to the executable's folder (the build tree holds
+// the program's icon there, as an installed tree does), and a window shows it. No file
+// of that name: no icon.
+TEST(DesktopEntry, IsNamedAndTheWindowsShowTheIconBesideTheExecutable)
+{
+    const QString hicolor = QCoreApplication::applicationDirPath() + QStringLiteral("/../share/icons/hicolor");
+    const QImage file(hicolor + QStringLiteral("/128x128/apps/pondwhirl-downloader.png"));
+    ASSERT_FALSE(file.isNull());
+
+    platform::SetDesktopEntry(QStringLiteral("an-entry"), QStringLiteral("pondwhirl-downloader"));
+    EXPECT_EQ(QGuiApplication::desktopFileName(), QStringLiteral("an-entry"));
+    TestWindow window;
+    window.Constructor();
+    EXPECT_EQ(platform::test::QtWindow(window)->windowIcon().availableSizes(), QList<QSize>{file.size()});
+
+    platform::SetDesktopEntry(QStringLiteral("another-entry"), QStringLiteral("no-such-icon-pw"));
+    EXPECT_EQ(QGuiApplication::desktopFileName(), QStringLiteral("another-entry"));
+    EXPECT_TRUE(platform::test::QtWindow(window)->windowIcon().isNull());
 }
 
 TEST(Canvas, PaintsItsBackdropAtTheTopLeft)

@@ -2,13 +2,15 @@
 // application object, and for each test a fresh start: its own empty preferences folder,
 // curl configuration and scratch folders, a fresh runtime with no quit pending, and
 // afterwards the process put back as the test found it (environment, umask, application
-// name, open windows).
+// name, desktop entry and icon, open windows).
 #include "support/test_env.h"
 
 #include "platform/runtime.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QGuiApplication>
+#include <QIcon>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -29,6 +31,8 @@ public:
         umask_ = ::umask(0);
         ::umask(umask_);
         applicationName_ = QCoreApplication::applicationName();
+        desktopFileName_ = QGuiApplication::desktopFileName();
+        windowIcon_ = QGuiApplication::windowIcon();
         folders_ = std::make_unique<pwtest::ScriptedFolders>(folder);
         pwtest::detail::SetScratchRoot(folders_->scratch());
         // Whatever an earlier test left pending.
@@ -48,6 +52,8 @@ public:
             std::fprintf(stderr, "note: %s.%s left the umask at %03o; put back to %03o\n", test.test_suite_name(),
                          test.name(), unsigned(now), unsigned(umask_));
         QCoreApplication::setApplicationName(applicationName_);
+        QGuiApplication::setDesktopFileName(desktopFileName_);
+        QGuiApplication::setWindowIcon(windowIcon_);
     }
 
 private:
@@ -57,6 +63,8 @@ private:
     int count_ = 0;
     mode_t umask_ = 022;
     QString applicationName_;
+    QString desktopFileName_;
+    QIcon windowIcon_;
     std::unique_ptr<pwtest::ScriptedFolders> folders_;
 };
 

@@ -18,6 +18,14 @@ class Window;
 // short name (the resources folder is found under it), displayName the one users read
 // (message boxes are titled with it).
 void SetApplicationNames(const QString& name, const QString& displayName);
+// The application's desktop entry and icon, set by the program before the framework
+// starts. entryName is the entry's base name (DIR/share/applications/<entryName>.desktop):
+// desktops, Wayland compositors included, pair the windows with that entry. iconName names
+// the icon installed beside it, found as share/icons/hicolor/<size>/apps/<iconName>.png
+// next to the executable's folder, the same rule in the build tree and in an installed
+// tree (as the resources folder is); the windows show it once the Qt application exists.
+// Where no such file is, the windows have no icon of their own.
+void SetDesktopEntry(const QString& entryName, const QString& iconName);
 
 // First call of a run. Keeps the process arguments for Qt; the program never sees them.
 void RuntimeInit(int argc, char** argv);
