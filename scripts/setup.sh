@@ -51,13 +51,14 @@ if [ "$(id -u)" -eq 0 ]; then
 elif command -v sudo >/dev/null 2>&1; then
   sudo=(sudo)
 else
-  # Nothing has been changed yet: say what to do instead of failing half-way.
+  # Nothing has been changed yet: say what to do instead of failing half-way. Root runs
+  # the apt-get line alone: this script run as root would build a folder the user cannot
+  # write, and start the program as root.
   {
     echo "$purpose needs these packages, which are missing: ${missing[*]}"
-    echo "Installing them needs root, and sudo is not available. Run this script as root, or"
-    echo "have them installed, as root:"
+    echo "Installing them needs root, and sudo is not available. As root, run:"
     echo "  ${update[*]} && ${install[*]}"
-    echo "and run it again."
+    echo "then run this script again as yourself."
   } >&2
   exit 1
 fi

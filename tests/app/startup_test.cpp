@@ -17,6 +17,7 @@
 #include <QMenuBar>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTimer>
 
 #include <csignal>
@@ -425,43 +426,104 @@ TEST(StartUp, QtsMessagesWhileItStartsAreShownOnceItHasStarted)
 }
 
 // The start script says the same before it builds anything; with a display it builds and
-// starts the program. Run on a copy whose build step and program only leave a mark.
+// starts the program. It checks the packages first, so a run without a display tells of
+// missing packages too. Run on a copy whose set-up, build step and program only leave a
+// mark (the set-up tells of missing packages and fails where the tree says so).
 TEST(StartUpWithoutDisplay, TheStartScriptStopsBeforeBuilding)
 {
     const QString tree = ScratchFolder();
     ASSERT_TRUE(QDir().mkpath(tree + QStringLiteral("/scripts")));
     ASSERT_TRUE(QDir().mkpath(tree + QStringLiteral("/build/bin")));
     ASSERT_TRUE(QFile::copy(QStringLiteral(PW_SOURCE_DIR "/scripts/run-app.sh"), tree + QStringLiteral("/scripts/run-app.sh")));
+    const QByteArray setupLine = "setup: packages missing\n";
+    writeScript(tree + QStringLiteral("/scripts/setup.sh"),
+                "echo \"$*\" >\"$(dirname \"$0\")/../set-up\"\n"
+                "[ ! -e \"$(dirname \"$0\")/../packages-missing\" ] || { printf '" + setupLine.trimmed() +
+                    "\\n' >&2; exit 1; }\n");
     writeScript(tree + QStringLiteral("/scripts/build.sh"), "touch \"$(dirname \"$0\")/../built\"\n");
     writeScript(tree + QStringLiteral("/build/bin/pondwhirl-downloader"), "touch \"$(dirname \"$0\")/../../started\"\n");
 
     const struct {
         const char* name;
         EnvSettings settings;
-        bool builds;
+        bool packagesMissing;
+        bool display;
     } cases[] = {
-        {"no display variables", {}, false},
-        {"empty display variables", {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}, false},
-        {"an X display", {{"DISPLAY", ":99"}}, true},
-        {"a Wayland display", {{"WAYLAND_DISPLAY", "wayland-0"}}, true},
-        {"a chosen Qt platform", {{"QT_QPA_PLATFORM", "offscreen"}}, true},
+        {"no display variables", {}, false, false},
+        {"empty display variables", {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}, false, false},
+        {"an X display", {{"DISPLAY", ":99"}}, false, true},
+        {"a Wayland display", {{"WAYLAND_DISPLAY", "wayland-0"}}, false, true},
+        {"a chosen Qt platform", {{"QT_QPA_PLATFORM", "offscreen"}}, false, true},
+        {"packages missing, no display variables", {}, true, false},
+        {"packages missing, an X display", {{"DISPLAY", ":99"}}, true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        QFile::remove(tree + QStringLiteral("/built"));
-        QFile::remove(tree + QStringLiteral("/started"));
+        for (const char* mark : {"/set-up", "/built", "/started", "/packages-missing"})
+            QFile::remove(tree + QString::fromLatin1(mark));
+        if (c.packagesMissing)
+            WriteFile(tree + QStringLiteral("/packages-missing"), {});
         QProcessEnvironment env = environmentWithoutDisplay(c.settings);
         env.remove(QStringLiteral("BUILD_DIR"));
         const Finished run = runToEnd(QStringLiteral("bash"), {tree + QStringLiteral("/scripts/run-app.sh")}, env);
         ASSERT_TRUE(run.inTime);
-        EXPECT_EQ(QFileInfo::exists(tree + QStringLiteral("/built")), c.builds);
-        EXPECT_EQ(QFileInfo::exists(tree + QStringLiteral("/started")), c.builds);
-        if (c.builds) {
+        const bool builds = c.display && !c.packagesMissing;
+        EXPECT_EQ(FileBytes(tree + QStringLiteral("/set-up")), QByteArray("app\n"));
+        EXPECT_EQ(QFileInfo::exists(tree + QStringLiteral("/built")), builds);
+        EXPECT_EQ(QFileInfo::exists(tree + QStringLiteral("/started")), builds);
+        if (builds) {
             EXPECT_EQ(run.status, 0);
             EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
         } else {
             EXPECT_NE(run.status, 0);
-            EXPECT_EQ(run.err, kNoDisplayLine);
+            EXPECT_EQ(run.err, (c.packagesMissing ? setupLine : QByteArray()) + (c.display ? QByteArray() : kNoDisplayLine));
         }
+    }
+}
+
+// A user without root and without sudo is told the apt-get line for root to run, then to
+// run the script again as such: the script run as root would build a folder the user
+// cannot write and start the program as root. Nothing is run. Run on a copy of the set-up
+// script with a PATH of stand-ins: a user id that is not root, a package list where cmake
+// and curl are missing, an apt-get that leaves a mark, and no sudo.
+TEST(SetUp, WithoutRootOrSudoTellsTheAptGetLineAndToRunItAgainAsYourself)
+{
+    const QString tree = ScratchFolder();
+    ASSERT_TRUE(QDir().mkpath(tree + QStringLiteral("/scripts")));
+    ASSERT_TRUE(QDir().mkpath(tree + QStringLiteral("/path")));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(PW_SOURCE_DIR "/scripts/setup.sh"), tree + QStringLiteral("/scripts/setup.sh")));
+    writeScript(tree + QStringLiteral("/path/id"), "[ \"$1\" = -u ] && echo 1000\n");
+    writeScript(tree + QStringLiteral("/path/dpkg-query"),
+                "case \"$3\" in cmake | curl) exit 1 ;; esac\nprintf 'install ok installed'\n");
+    writeScript(tree + QStringLiteral("/path/apt-get"), "touch \"$(dirname \"$0\")/../apt-get-ran\"\n");
+    const QString grep = QStandardPaths::findExecutable(QStringLiteral("grep"));
+    const QString bash = QStandardPaths::findExecutable(QStringLiteral("bash"));
+    ASSERT_FALSE(grep.isEmpty());
+    ASSERT_FALSE(bash.isEmpty());
+    ASSERT_TRUE(QFile::link(grep, tree + QStringLiteral("/path/grep")));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PATH"), tree + QStringLiteral("/path"));
+
+    const QByteArray tail =
+        " needs these packages, which are missing: cmake curl\n"
+        "Installing them needs root, and sudo is not available. As root, run:\n"
+        "  apt-get update && apt-get install -y --no-install-recommends cmake curl\n"
+        "then run this script again as yourself.\n";
+    const struct {
+        const char* what;
+        QByteArray purpose;
+    } cases[] = {
+        {"app", "Building and running the program"},
+        {"tests", "Building and running the tests"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Finished run =
+            runToEnd(bash, {tree + QStringLiteral("/scripts/setup.sh"), QString::fromLatin1(c.what)}, env);
+        ASSERT_TRUE(run.inTime);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, c.purpose + tail);
+        EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(tree + QStringLiteral("/apt-get-ran")));
     }
 }
