@@ -53,7 +53,9 @@ constexpr auto popup(const char (&name)[L], std::int32_t top, std::int32_t tabIn
 }
 
 constexpr auto kProfilemenu = popup("profilemenu", 97, 1, "Select One");
-// Rows are separated by carriage returns.
+// Rows are separated by carriage returns. What each platform row requests (segment and
+// tag) is in client/platform_table.cpp, the fake service's tag for each segment in
+// tests/support/fake_service.cpp (TagForSegment), the row count in tests/e2e/first_start.sh.
 constexpr auto kPlatformmenu = popup("platformmenu", 129, 4, "Microblogging\rWebsite\rVideo\rFacebook");
 
 template <std::size_t L, std::size_t V>

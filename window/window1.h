@@ -58,7 +58,9 @@ public:
     virtual void loadKey();
     virtual void writeKey();
 
-    // client/platform_table.cpp: what each row of platformmenu requests.
+    // client/platform_table.cpp: platforms and urlify stand unused, called by nothing in
+    // the program (only by their test); request_type and request_type_tag are what each
+    // row of platformmenu requests.
     virtual QString platforms(int index);
     virtual QString urlify(const QString& text);
     virtual QString request_type(int index);

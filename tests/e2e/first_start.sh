@@ -60,6 +60,9 @@ press Tab
 measure_popup "profiles" || exit 1
 profile_rows=$POPUP_HEIGHT
 press Tab
+# The platform popup has 4 rows: their labels are in window/property_records.cpp, what each
+# requests in client/platform_table.cpp, the fake service's tag for each segment in
+# tests/support/fake_service.cpp (TagForSegment).
 measure_popup "platforms" || exit 1
 four_rows=$POPUP_HEIGHT
 # "Select One" and the profiles against the four platforms, a row's height each.

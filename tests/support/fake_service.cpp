@@ -155,6 +155,8 @@ QByteArray DetailsXmlWithoutTotal(const QString& id, const QString& name)
     return DetailsBody(IdName(id, name), std::nullopt);
 }
 
+// The program's segments and tags are in client/platform_table.cpp, the platform rows'
+// labels in window/property_records.cpp, their count in tests/e2e/first_start.sh.
 QString TagForSegment(const QString& segment)
 {
     if (segment == QLatin1String("twitter"))
