@@ -63,16 +63,28 @@ press Tab
 # The platform popup has 4 rows: their labels are in window/property_records.cpp, what each
 # requests in client/platform_table.cpp, the fake service's tag for each segment in
 # tests/support/fake_service.cpp (TagForSegment).
+platform_rows=4
 measure_popup "platforms" || exit 1
-four_rows=$POPUP_HEIGHT
-# "Select One" and the profiles against the four platforms, a row's height each.
-profiles=${#PW_PROFILE_IDS[@]}
-row=$(((four_rows - one_row) / 3))
-diff=$((profile_rows - one_row - profiles * row))
-if ((row <= 0 || diff < -3 || diff > 3)); then
-    fail "the profile popup does not list \"Select One\" and the $profiles profiles" \
-        "(popup heights: 1 row $one_row px, profiles $profile_rows px, 4 platforms $four_rows px)"
+platform_height=$POPUP_HEIGHT
+# A row's height, measured on the platform popup: its rows past the first over the one-row
+# popup. Then "Select One" and the profiles, a row's height each.
+row=$(((platform_height - one_row) / (platform_rows - 1)))
+measured="measured on the platform popup, taken to hold $platform_rows rows ($platform_height px), against the"
+measured+=" one-row profile popup ($one_row px)"
+if ((row <= 0)); then
+    fail "no row height: the platform popup, taken to hold $platform_rows rows, is $platform_height px," \
+        "no taller than the one-row profile popup ($one_row px)"
     exit 1
 fi
+profiles=${#PW_PROFILE_IDS[@]}
+expected=$((one_row + profiles * row))
+if ((profile_rows - expected < -3 || profile_rows - expected > 3)); then
+    fail "the profile popup is $profile_rows px high, not the $expected px (±3) of \"Select One\" and the" \
+        "$profiles profiles at $row px a row, the row's height $measured: the profile popup's rows, or the" \
+        "platform popup's row count, differ from what this test takes"
+    exit 1
+fi
+log "the profile popup holds \"Select One\" and the $profiles profiles: $profile_rows px at $row px a row," \
+    "the row's height $measured"
 quit_app || exit 1
 e2e_pass
