@@ -2,7 +2,8 @@
 // application object, and for each test a fresh start: its own empty preferences folder,
 // curl configuration and scratch folders, a fresh runtime with no quit pending, and
 // afterwards the process put back as the test found it (environment, umask, application
-// name, desktop entry and icon, open windows).
+// name, desktop entry and icon, open windows). The offscreen platform's notes on what it
+// does not do are held back, every other message printed.
 #include "support/test_env.h"
 
 #include "platform/runtime.h"
@@ -19,6 +20,29 @@
 #include <sys/stat.h>
 
 namespace {
+
+// What the offscreen platform says, by the hundred, when a widget asks it for what only a
+// window manager does: nothing about the test, and it buries the lines that are. Each
+// matched whole, as a warning; any other message passes on.
+const char* const kOffscreenNotes[] = {
+    "This plugin does not support propagateSizeHints()",
+    "This plugin does not support raise()",
+    "This plugin does not support grabbing the keyboard",
+};
+
+QtMessageHandler passOn = nullptr;
+
+void withoutOffscreenNotes(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (type == QtWarningMsg)
+        for (const char* note : kOffscreenNotes)
+            if (text == QLatin1String(note))
+                return;
+    if (passOn)
+        passOn(type, context, text);
+    else
+        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
+}
 
 class FreshStatePerTest : public ::testing::EmptyTestEventListener {
 public:
@@ -83,6 +107,8 @@ int main(int argc, char** argv)
     platform::RuntimeInit(argc, argv);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("pondwhirl-downloader"));
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        passOn = qInstallMessageHandler(withoutOffscreenNotes);
 
     ::testing::UnitTest::GetInstance()->listeners().Append(new FreshStatePerTest(root.path(), argc, argv));
     const int result = RUN_ALL_TESTS();
