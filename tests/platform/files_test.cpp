@@ -1,5 +1,6 @@
 #include "platform/exceptions.h"
 #include "platform/files.h"
+#include "platform/runtime.h"
 #include "platform/shell.h"
 #include "platform/testing.h"
 
@@ -20,6 +21,8 @@
 #include <ostream>
 #include <csignal>
 #include <cstring>
+#include <optional>
+#include <pwd.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -177,6 +180,121 @@ TEST(FolderItemTest, PreferencesFolderFollowsXdgConfigHomeAndIsCreated)
     writeFile(blocker, "x");
     qputenv("XDG_CONFIG_HOME", (blocker + QStringLiteral("/config")).toUtf8());
     EXPECT_EQ(SpecialFolderPreferences(), nullptr);
+}
+
+// -------------------------------------------------------------------------------------
+// The home folder when HOME does not give it
+
+} // namespace
+
+namespace pwtest {
+inline namespace {
+
+struct HomeCase {
+    const char* label;
+    std::optional<QByteArray> home;   // nullopt: unset
+};
+
+} // namespace
+} // namespace pwtest
+
+namespace {
+
+using pwtest::HomeCase;
+
+const HomeCase kNoHome[] = {{"Unset", std::nullopt}, {"Empty", QByteArray()}};
+
+void applyHome(const HomeCase& c)
+{
+    if (c.home)
+        qputenv("HOME", *c.home);
+    else
+        qunsetenv("HOME");
+}
+
+// The home folder of this user's account entry, read here on its own.
+QString accountEntryHome()
+{
+    std::vector<char> buffer(1 << 16);
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found || !found->pw_dir)
+        return {};
+    return QFile::decodeName(found->pw_dir);
+}
+
+// Puts the account database back for the account's home when it goes.
+auto realAccountHomeAfter()
+{
+    return qScopeGuard([] { platform::test::SetAccountHome(std::nullopt); });
+}
+
+class WithoutHome : public ::testing::TestWithParam<HomeCase> {};
+
+// The real account entry: HOME comes from it, for Qt and for the command lines alike.
+// Nothing is written there.
+TEST_P(WithoutHome, TheRunTakesTheAccountEntrysHomeForQtAndTheCommandLines)
+{
+    const QString account = accountEntryHome();
+    if (account.isEmpty() || !QDir::isAbsolutePath(account))
+        GTEST_SKIP() << "this user's account entry gives no home folder";
+    const pwtest::EnvironmentGuard environment;
+    const auto real = realAccountHomeAfter();
+    platform::test::SetAccountHome(std::nullopt);
+    applyHome(GetParam());
+    platform::RuntimeInit(0, nullptr);
+    EXPECT_EQ(QString::fromLocal8Bit(qgetenv("HOME")), account);
+    EXPECT_EQ(QDir::homePath(), QDir::cleanPath(account));
+    Shell shell;
+    shell.Execute(QStringLiteral("printf %s \"$HOME\""));
+    EXPECT_EQ(shell.Result(), account);
+}
+
+// An account home standing in for the real one: the preferences folder is made under it,
+// never at the root; with none at all there is no preferences folder.
+TEST_P(WithoutHome, ThePreferencesFolderIsTheAccountHomesConfigAndNeverAtTheRoot)
+{
+    const pwtest::EnvironmentGuard environment;
+    const auto real = realAccountHomeAfter();
+    qunsetenv("XDG_CONFIG_HOME");
+    const QString account = pwtest::ScratchFolder() + QStringLiteral("/account home");
+    ASSERT_TRUE(QDir().mkpath(account));
+    platform::test::SetAccountHome(account);
+    applyHome(GetParam());
+    platform::RuntimeInit(0, nullptr);
+    EXPECT_EQ(QString::fromLocal8Bit(qgetenv("HOME")), account);
+    const auto prefs = SpecialFolderPreferences();
+    ASSERT_NE(prefs, nullptr);
+    EXPECT_EQ(prefs->NativePath(), account + QStringLiteral("/.config"));
+    EXPECT_TRUE(QFileInfo(account + QStringLiteral("/.config")).isDir());
+
+    // An entry with no home folder, or one that is not absolute: HOME stays as it was,
+    // and no folder is made at the root.
+    const bool rootHadConfig = QFileInfo::exists(QStringLiteral("/.config"));
+    for (const QString& none : {QString(), QStringLiteral("relative/home")}) {
+        SCOPED_TRACE(none.toStdString());
+        platform::test::SetAccountHome(none);
+        applyHome(GetParam());
+        platform::RuntimeInit(0, nullptr);
+        EXPECT_EQ(qEnvironmentVariableIsSet("HOME"), GetParam().home.has_value());
+        EXPECT_TRUE(qEnvironmentVariableIsEmpty("HOME"));
+        EXPECT_EQ(SpecialFolderPreferences(), nullptr);
+        EXPECT_EQ(QFileInfo::exists(QStringLiteral("/.config")), rootHadConfig);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(HomeFolder, WithoutHome, ::testing::ValuesIn(kNoHome),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// A HOME that is set is kept, whatever the account entry says.
+TEST(HomeFolder, ASetHomeIsKept)
+{
+    const auto real = realAccountHomeAfter();
+    const QByteArray home = qgetenv("HOME");
+    ASSERT_FALSE(home.isEmpty());
+    platform::test::SetAccountHome(pwtest::ScratchFolder());
+    platform::RuntimeInit(0, nullptr);
+    EXPECT_EQ(qgetenv("HOME"), home);
 }
 
 // -------------------------------------------------------------------------------------

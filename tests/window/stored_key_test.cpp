@@ -4,9 +4,14 @@
 
 #include "platform/testing.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <QTimer>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -214,3 +219,102 @@ TEST(StoredKey, AKeyStoredOverAFifoReplacesItWithoutWaiting)
         }
     }
 }
+
+// In pwtest, where the table printer (support/printers.h) finds it.
+namespace pwtest {
+inline namespace {
+
+struct HomeCase {
+    const char* label;
+    std::optional<QByteArray> home;   // nullopt: unset
+};
+
+} // namespace
+} // namespace pwtest
+
+namespace {
+
+class WithoutHome : public ::testing::TestWithParam<HomeCase> {};
+
+// For its lifetime Qt's own dialogs open instead of the scripted ones: each save dialog
+// is cancelled at once, once the folder it opened in is noted, and each message box is
+// dismissed, once its text is noted.
+class SaveDialogFolders {
+public:
+    explicit SaveDialogFolders(platform::test::DialogSeam* scripted) : scripted_(scripted)
+    {
+        platform::test::SetDialogSeam(nullptr);
+        QObject::connect(&poll_, &QTimer::timeout, &poll_, [this] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                if (!widget->isVisible())
+                    continue;
+                if (auto* dialog = qobject_cast<QFileDialog*>(widget)) {
+                    folders << dialog->directory().absolutePath();
+                    dialog->reject();
+                } else if (auto* box = qobject_cast<QMessageBox*>(widget)) {
+                    messages << box->text();
+                    box->done(QMessageBox::Ok);
+                }
+            }
+        });
+        poll_.start(10);
+    }
+    ~SaveDialogFolders() { platform::test::SetDialogSeam(scripted_); }
+    SaveDialogFolders(const SaveDialogFolders&) = delete;
+    SaveDialogFolders& operator=(const SaveDialogFolders&) = delete;
+
+    QStringList folders;
+    QStringList messages;
+
+private:
+    platform::test::DialogSeam* scripted_;
+    QTimer poll_;
+};
+
+} // namespace
+
+// As under a service manager or `env -i`: no HOME (or an empty one) and no
+// XDG_CONFIG_HOME. The home folder comes from the account entry (here one standing in for
+// it, so that nothing is written in the real home): the key is stored in its .config and
+// the save dialog opens in it, never at the root.
+TEST_P(WithoutHome, TheKeyGoesToTheAccountHomesConfigAndTheSaveDialogStartsThere)
+{
+    const EnvironmentGuard environment;
+    const auto realAccount = qScopeGuard([] { platform::test::SetAccountHome(std::nullopt); });
+    const QString scriptedPrefs = PreferencesFolder();
+    const QString account = ScratchFolder() + QStringLiteral("/account");
+    const QString atRoot = QStringLiteral("/.config/") + PrefsFileName();
+    const bool atRootBefore = QFileInfo::exists(atRoot);
+    platform::test::SetAccountHome(account);
+    qunsetenv("XDG_CONFIG_HOME");
+    if (GetParam().home)
+        qputenv("HOME", *GetParam().home);
+    else
+        qunsetenv("HOME");
+    platform::RuntimeInit(0, nullptr);
+
+    AppHarness harness;
+    harness.start();
+    ASSERT_EQ(harness.button().Caption(), QStringLiteral("Validate API Key"));
+    EXPECT_EQ(harness.dialogs.messages, std::vector<QString>{kPrompt});
+    harness.dialogs.messages.clear();
+    harness.keyField().SetText(kValidKey);
+    harness.click();
+    EXPECT_EQ(harness.dialogs.messages, std::vector<QString>{QStringLiteral("API Key Validated!")});
+    EXPECT_EQ(FileBytes(account + QStringLiteral("/.config/") + PrefsFileName()), PrefsRecord(kValidKey.toLatin1()));
+    EXPECT_FALSE(QFileInfo::exists(scriptedPrefs + u'/' + PrefsFileName()));
+    EXPECT_EQ(QFileInfo::exists(atRoot), atRootBefore);
+
+    platform::test::SetListIndex(harness.profileMenu(), 1);
+    {
+        SaveDialogFolders dialogs(&harness.dialogs);
+        harness.click();
+        EXPECT_EQ(dialogs.folders, QStringList{account});
+        EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(u'|').toStdString();
+    }
+    EXPECT_EQ(harness.dialogs.messages, std::vector<QString>{QStringLiteral("API Key Validated!")});
+}
+
+INSTANTIATE_TEST_SUITE_P(StoredKey, WithoutHome,
+                         ::testing::Values(HomeCase{"HomeUnset", std::nullopt}, HomeCase{"HomeEmpty", QByteArray()}),
+                         [](const auto& info) { return std::string(info.param.label); });

@@ -20,6 +20,9 @@ class Window;
 void SetApplicationNames(const QString& name, const QString& displayName);
 
 // First call of a run. Keeps the process arguments for Qt; the program never sees them.
+// When HOME is unset or empty, sets it to the home folder of the user's account entry
+// (getpwuid), as GLib takes it, so the preferences folder, the save dialog and the
+// command lines all see that home.
 void RuntimeInit(int argc, char** argv);
 // Shuts the runtime down; the exit status: 0, or 1 after an unhandled exception or when
 // there was no display.
