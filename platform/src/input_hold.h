@@ -11,7 +11,9 @@
 namespace platform::detail {
 
 // While a line runs, input reaches neither the program's controls nor its shortcuts: it
-// is held here and posted again, in order, afterwards. The way to quit stays open: the
+// is held here and posted again, in order, afterwards; but a press of the mouse (or pen,
+// or touch) is dropped, with its release and double click, as a busy window drops it.
+// The way to quit stays open: the
 // menu bar and its menus (so File > Quit can be chosen), the quit item's shortcut, and
 // closing a window (not input). Input reaches the windows themselves, which pass it on to
 // a widget; it is judged there, where its target is known.
