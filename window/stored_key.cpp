@@ -46,7 +46,8 @@ void Window1::loadKey()
 {
     std::unique_ptr<platform::FolderItem> item = prefsFile();
     // A file that cannot be had, opened or read is treated as absent and left alone:
-    // raising here would end the application at every start.
+    // raising here would end the application at every start. So is one that is not a
+    // regular file (a FIFO, a device): opening it never waits.
     QString stored;
     bool loaded = false;
     if (item && item->Exists()) {

@@ -30,31 +30,50 @@ QByteArray failureLine;
 
 const char* orNull(const QByteArray& text) { return text.isNull() ? nullptr : text.constData(); }
 
-// The display the user chose, for the line: its value quoted, control characters
-// escaped so the line stays one line, and the variable it came from.
-QByteArray chosenDisplay()
+// A variable's value for the line: quoted, control characters escaped so the line
+// stays one line, and the variable it came from.
+QByteArray shown(const char* name)
 {
-    const char* name = nullptr;
-    for (const char* var : {"DISPLAY", "WAYLAND_DISPLAY"})
-        if (!qEnvironmentVariableIsEmpty(var)) {
-            name = var;
-            break;
-        }
-    // Neither is set: the platform was chosen by name alone.
-    const bool byPlatform = !name && !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
-    if (byPlatform)
-        name = "QT_QPA_PLATFORM";
-    if (!name)
-        return {};
-    QByteArray shown;
+    QByteArray value;
     for (const char c : qgetenv(name)) {
         const auto u = static_cast<unsigned char>(c);
         if (u < 0x20 || u == 0x7f)
-            shown += "\\x" + QByteArray::number(u, 16).rightJustified(2, '0');
+            value += "\\x" + QByteArray::number(u, 16).rightJustified(2, '0');
         else
-            shown += c;
+            value += c;
     }
-    return QByteArray(byPlatform ? " for the platform \"" : " \"") + shown + "\" (" + name + ")";
+    return '"' + value + "\" (" + name + ')';
+}
+
+// The variable naming the display a platform plugin opens, by the plugin's name (its
+// options after a colon aside); nullptr for a list of plugins or one that opens none.
+const char* displayVariableOf(const QByteArray& platform)
+{
+    if (platform.contains(';'))
+        return nullptr;
+    const QByteArray name = platform.split(':').front();
+    if (name == "xcb")
+        return "DISPLAY";
+    if (name.startsWith("wayland"))
+        return "WAYLAND_DISPLAY";
+    return nullptr;
+}
+
+// What could not be opened, for the line. A platform chosen by QT_QPA_PLATFORM is named,
+// after the display it opens when that is set: another display set beside it is not
+// the one that failed. Without one, the display Qt takes by default: DISPLAY, else
+// WAYLAND_DISPLAY.
+QByteArray chosenDisplay()
+{
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        const char* display = displayVariableOf(qgetenv("QT_QPA_PLATFORM"));
+        const QByteArray named = display && !qEnvironmentVariableIsEmpty(display) ? ' ' + shown(display) : QByteArray();
+        return named + " for the platform " + shown("QT_QPA_PLATFORM");
+    }
+    for (const char* var : {"DISPLAY", "WAYLAND_DISPLAY"})
+        if (!qEnvironmentVariableIsEmpty(var))
+            return ' ' + shown(var);
+    return {};
 }
 
 void holdWhileStarting(QtMsgType type, const QMessageLogContext& context, const QString& text)

@@ -90,15 +90,33 @@ BinaryStream::~BinaryStream() = default;
 
 std::unique_ptr<BinaryStream> BinaryStream::Open(const FolderItem& item)
 {
-    const QByteArray path = QFile::encodeName(item.NativePath());
-    int fd;
-    do
-        fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-    while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-        const int error = errno;
+    const auto fail = [&item](int error) {
         item.setLastErrorCode(error);
         raise(error, item.NativePath());
+    };
+    const QByteArray path = QFile::encodeName(item.NativePath());
+    // Opened without waiting: a FIFO (or a link to one) would otherwise block the open
+    // until a writer came, and a device could do the same. What it is, is then asked of
+    // the descriptor itself, so nothing can be swapped in between.
+    int fd;
+    do
+        fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        fail(errno);
+    struct stat status;
+    int error = 0;
+    if (::fstat(fd, &status) != 0)
+        error = errno;
+    else if (S_ISDIR(status.st_mode))
+        error = EISDIR;
+    else if (!S_ISREG(status.st_mode))
+        error = EINVAL;
+    else if (const int flags = ::fcntl(fd, F_GETFL); flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+        error = errno;
+    if (error != 0) {
+        ::close(fd);
+        fail(error);
     }
     std::unique_ptr<BinaryStream> stream(new BinaryStream);
     stream->impl_ = std::make_unique<Impl>();

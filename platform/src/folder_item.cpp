@@ -59,6 +59,10 @@ std::shared_ptr<Picture> FolderItem::OpenAsPicture() const
 
 std::unique_ptr<FolderItem> SpecialFolderPreferences()
 {
+    // With no home known (not even from the account entry, see RuntimeInit), Qt would
+    // answer /.config: no folder rather than one at the root.
+    if (qEnvironmentVariableIsEmpty("XDG_CONFIG_HOME") && qEnvironmentVariableIsEmpty("HOME"))
+        return nullptr;
     const QString path = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     if (path.isEmpty() || !QDir::isAbsolutePath(path) || !QDir().mkpath(path))
         return nullptr;

@@ -1,6 +1,7 @@
 #include "input_hold.h"
 
 #include <QAction>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -42,6 +43,31 @@ bool isUserInput(QEvent::Type type)
     case QEvent::TabletMove:
     case QEvent::TabletRelease:
         return true;
+    default:
+        return false;
+    }
+}
+
+// A press of a pointer (mouse, pen or touch), with what goes with it: its release, a
+// double click, a touch's moves and end, the context menu a right press asks for.
+bool isPress(const QEvent& event)
+{
+    switch (event.type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::NonClientAreaMouseButtonPress:
+    case QEvent::NonClientAreaMouseButtonRelease:
+    case QEvent::NonClientAreaMouseButtonDblClick:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel:
+    case QEvent::TabletPress:
+    case QEvent::TabletRelease:
+        return true;
+    case QEvent::ContextMenu:
+        return static_cast<const QContextMenuEvent&>(event).reason() == QContextMenuEvent::Mouse;
     default:
         return false;
     }
@@ -181,6 +207,11 @@ bool InputHold::eventFilter(QObject* receiver, QEvent* event)
     // box) takes its own input.
     if (span_ == Span::Scope && (held_.empty() || QGuiApplication::modalWindow()))
         return false;
+    // A press is dropped, as a busy window drops it: delivered later it would press
+    // whatever the control has become meanwhile (a second press of a button whose click
+    // changed its caption would be a click of the new caption).
+    if (isPress(*event))
+        return true;
     held_.emplace_back(receiver, std::unique_ptr<QEvent>(event->clone()));
     return true;
 }

@@ -3,6 +3,7 @@
 #include "platform/runtime.h"
 
 #include "application_start.h"
+#include "home_folder.h"
 #include "quit_signals.h"
 #include "runtime_private.h"
 #include "testing_private.h"
@@ -110,6 +111,7 @@ void RuntimeInit(int argc, char** argv)
     s.quitRequested = false;
     s.noDisplay = false;
     detail::ResetUnhandledExceptionCount();
+    detail::settleHomeFolder();   // before Qt or a command line reads HOME
 }
 
 std::int32_t RuntimeExit()

@@ -17,6 +17,7 @@
 #include <QProgressBar>
 #include <QWidget>
 #include <algorithm>
+#include <utility>
 
 namespace platform::test {
 
@@ -40,6 +41,8 @@ QStringList ClassRecordOrder()
 Application* App() { return detail::AppObject(); }
 
 void SetDialogSeam(DialogSeam* seam) { detail::dialogSeam = seam; }
+
+void SetAccountHome(std::optional<QString> folder) { detail::accountHomeSeam = std::move(folder); }
 
 QString Text(const Clipboard&) { return QGuiApplication::clipboard()->text(); }
 

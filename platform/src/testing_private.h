@@ -1,6 +1,8 @@
 #pragma once
 // What platform/testing.h reads inside the layer; not part of the layer's interface.
+#include <QString>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace platform {
@@ -19,5 +21,7 @@ const std::vector<std::unique_ptr<ClassRecord>>& ClassRecordsInOrder();
 Application* AppObject();
 // The seam the dialogs pass through; nullptr: Qt's own.
 extern test::DialogSeam* dialogSeam;
+// The account's home folder as a test has it; nullopt: the account database's.
+extern std::optional<QString> accountHomeSeam;
 
 } // namespace platform::detail

@@ -381,6 +381,18 @@ TEST(StartUpWithoutDisplay, ADisplayThatCannotBeOpenedIsNamedAndEndsWithStatusOn
          '"' + xDisplay + "\\x0a\\x1b\" (DISPLAY)"},
         {"the X platform chosen by name alone", {{"QT_QPA_PLATFORM", "xcb"}},
          "for the platform \"xcb\" (QT_QPA_PLATFORM)"},
+        // A chosen platform is what could not start, not the other display set beside it.
+        {"the Wayland platform chosen beside an X display",
+         {{"QT_QPA_PLATFORM", "wayland"}, {"WAYLAND_DISPLAY", "wayland-none"}, {"DISPLAY", xDisplay.constData()}},
+         "\"wayland-none\" (WAYLAND_DISPLAY) for the platform \"wayland\" (QT_QPA_PLATFORM)"},
+        {"the Wayland platform chosen with an X display alone",
+         {{"QT_QPA_PLATFORM", "wayland"}, {"DISPLAY", xDisplay.constData()}},
+         "for the platform \"wayland\" (QT_QPA_PLATFORM)"},
+        {"the X platform chosen beside a Wayland display",
+         {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", xDisplay.constData()}, {"WAYLAND_DISPLAY", "wayland-none"}},
+         '"' + xDisplay + "\" (DISPLAY) for the platform \"xcb\" (QT_QPA_PLATFORM)"},
+        {"a platform that opens no display", {{"QT_QPA_PLATFORM", "nonexistent"}, {"DISPLAY", xDisplay.constData()}},
+         "for the platform \"nonexistent\" (QT_QPA_PLATFORM)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

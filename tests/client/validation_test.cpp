@@ -27,6 +27,10 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <future>
+#include <memory>
+#include <sys/inotify.h>
+#include <unistd.h>
 #include <QWidget>
 #include <sys/resource.h>
 
@@ -299,6 +303,111 @@ TEST_F(ValidateMode, TypingDuringTheCheckChangesNeitherTheKeyStoredNorTheKeyList
     // Nothing typed is lost: it reaches the field after the click, in the order typed.
     EXPECT_TRUE(QTest::qWaitFor([&] { return harness.keyField().Text() == kValidKey + QStringLiteral("ABCD"); }, 5000))
         << harness.keyField().Text().toStdString();
+}
+
+namespace {
+
+// Double-clicks button with the mouse, as the window system delivers a user's clicks,
+// while the line that made a request runs: called from the fake service's thread, it
+// returns once the program has taken the clicks in.
+void DoubleClickWhileTheLineRuns(QWidget* button)
+{
+    auto reached = std::make_shared<std::promise<void>>();
+    std::future<void> taken = reached->get_future();
+    QMetaObject::invokeMethod(
+        button,
+        [button, reached] {
+            QWidget* window = button->window();
+            QTest::mouseDClick(window->windowHandle(), Qt::LeftButton, {},
+                               button->mapTo(window, button->rect().center()));
+            reached->set_value();
+        },
+        Qt::QueuedConnection);
+    taken.wait_for(std::chrono::seconds(10));
+}
+
+// Counts the times the preferences file is put in place (each store renames a finished
+// file over it).
+class StoreCounter {
+public:
+    StoreCounter() : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        if (fd_ >= 0)
+            // The temporary's creation too: two renames in a row would read as one event.
+            ::inotify_add_watch(fd_, QFile::encodeName(PreferencesFolder()).constData(), IN_CREATE | IN_MOVED_TO);
+    }
+    ~StoreCounter()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    StoreCounter(const StoreCounter&) = delete;
+    StoreCounter& operator=(const StoreCounter&) = delete;
+
+    bool ready() const { return fd_ >= 0; }
+    // The stores since the last call.
+    int stores()
+    {
+        int count = 0;
+        alignas(inotify_event) char buffer[4096];
+        for (;;) {
+            const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+            if (n <= 0)
+                return count;
+            for (ssize_t at = 0; at < n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                if ((event->mask & IN_MOVED_TO) && event->len > 0 && QFile::decodeName(event->name) == PrefsFileName())
+                    ++count;
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+    }
+
+private:
+    int fd_;
+};
+
+} // namespace
+
+// A second press of the button while the key is checked slowly (a double click, or an
+// impatient user) is dropped, as a busy window drops it: replayed after the click it would
+// press "Fetch Via API". What is typed meanwhile still reaches the field afterwards.
+TEST_F(ValidateMode, ASecondPressDuringTheCheckIsDroppedAndTypingStillArrives)
+{
+    const auto removeKey = qScopeGuard([] { QFile::remove(PrefsFilePath()); });
+    StoreCounter counter;
+    ASSERT_TRUE(counter.ready());
+    QWidget* button = harness.button().widget();
+    QWidget* field = harness.keyField().widget();
+    QMainWindow* window = platform::test::QtWindow(harness.window());
+    std::atomic<int> asked{0};
+    harness.service.setHandler([button, field, &asked](const Request& request) {
+        if (asked++ == 0) {   // the check: answered only once the user has acted
+            DoubleClickWhileTheLineRuns(button);
+            TypeWhileTheLineRuns(field, QStringLiteral("XY"));
+        }
+        return FakeService::scriptedAnswer(DefaultScript(), request);
+    });
+    harness.keyField().SetText(kValidKey);
+    // The user's own click, as the window system delivers it.
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, button->mapTo(window, button->rect().center()));
+    ASSERT_GE(asked.load(), 1) << "the click did not check the key";
+    const int storesByTheClick = counter.stores();
+
+    // What was kept is delivered once the click has ended.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return harness.keyField().Text() == kValidKey + QStringLiteral("XY"); }, 5000))
+        << harness.keyField().Text().toStdString();
+    QTest::qWait(200);   // anything delivered after the keys
+    EXPECT_EQ(harness.dialogs.messages, std::vector<QString>{QStringLiteral("API Key Validated!")});
+    EXPECT_EQ(harness.button().Caption(), QStringLiteral("Fetch Via API"));
+    EXPECT_TRUE(harness.dialogs.saveDefaultNames.empty());
+    // The key check and the list, and nothing after them.
+    EXPECT_EQ(harness.service.requestsTo(QStringLiteral("/api/profile/list_all")).size(), 2u);
+    // The click stores the key (after the check, and with the list), and nothing stores it
+    // again.
+    EXPECT_EQ(storesByTheClick, 2);
+    EXPECT_EQ(counter.stores(), 0);
+    EXPECT_EQ(PrefsBytes(), PrefsRecord(kValidKey.toLatin1()));
 }
 
 // A desktop theme that adds keyboard accelerators changes the button's text, not its mode.

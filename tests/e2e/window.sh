@@ -2,13 +2,25 @@
 # The window opens, is shown with the program's icon and quits with Ctrl+Q and status 0.
 # Without a stored key a prompt may come with the window; it is dismissed first. Leaves
 # the window's picture in WORK_DIR/window.png (scripts/update-screenshot.sh takes it from
-# there).
+# there). First, the Wayland platform chosen with no Wayland display there while the X
+# display works: the one line names the platform that could not start, not the X display.
 #
 #   window.sh APP_BINARY FAKE_SERVICE_BINARY WORK_DIR
 source "$(dirname "$0")/lib.sh"
 e2e_begin "$@"
 
 new_user
+status=0
+line=$(cd "$sdir/out" && timeout 20 env HOME="$sdir/home" XDG_CONFIG_HOME="$sdir/home/.config" \
+    XDG_RUNTIME_DIR="$sdir/runtime" QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY="$sdir/no-wayland-socket" \
+    "$app_bin" 2>&1 >/dev/null) || status=$?
+expected="This program could not open the display \"$sdir/no-wayland-socket\" (WAYLAND_DISPLAY) for the platform \"wayland\" (QT_QPA_PLATFORM): check that the desktop session (or Xvfb) is running."
+if [ "$status" -ne 1 ] || [ "$line" != "$expected" ]; then
+    fail "with the Wayland platform chosen and DISPLAY=$DISPLAY working: status $status, said: $line"
+    exit 1
+fi
+log "the Wayland platform that cannot start beside a working X display is named: $line"
+
 start_app
 wait_opening || exit 1
 if wait_dialog 5; then

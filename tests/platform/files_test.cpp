@@ -1,8 +1,10 @@
 #include "platform/exceptions.h"
 #include "platform/files.h"
+#include "platform/runtime.h"
 #include "platform/shell.h"
 #include "platform/testing.h"
 
+#include "support/fifo_watch.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>
@@ -18,8 +20,14 @@
 #include <functional>
 #include <ostream>
 #include <csignal>
+#include <cstring>
+#include <optional>
+#include <pwd.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using namespace platform;
 
@@ -172,6 +180,121 @@ TEST(FolderItemTest, PreferencesFolderFollowsXdgConfigHomeAndIsCreated)
     writeFile(blocker, "x");
     qputenv("XDG_CONFIG_HOME", (blocker + QStringLiteral("/config")).toUtf8());
     EXPECT_EQ(SpecialFolderPreferences(), nullptr);
+}
+
+// -------------------------------------------------------------------------------------
+// The home folder when HOME does not give it
+
+} // namespace
+
+namespace pwtest {
+inline namespace {
+
+struct HomeCase {
+    const char* label;
+    std::optional<QByteArray> home;   // nullopt: unset
+};
+
+} // namespace
+} // namespace pwtest
+
+namespace {
+
+using pwtest::HomeCase;
+
+const HomeCase kNoHome[] = {{"Unset", std::nullopt}, {"Empty", QByteArray()}};
+
+void applyHome(const HomeCase& c)
+{
+    if (c.home)
+        qputenv("HOME", *c.home);
+    else
+        qunsetenv("HOME");
+}
+
+// The home folder of this user's account entry, read here on its own.
+QString accountEntryHome()
+{
+    std::vector<char> buffer(1 << 16);
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found || !found->pw_dir)
+        return {};
+    return QFile::decodeName(found->pw_dir);
+}
+
+// Puts the account database back for the account's home when it goes.
+auto realAccountHomeAfter()
+{
+    return qScopeGuard([] { platform::test::SetAccountHome(std::nullopt); });
+}
+
+class WithoutHome : public ::testing::TestWithParam<HomeCase> {};
+
+// The real account entry: HOME comes from it, for Qt and for the command lines alike.
+// Nothing is written there.
+TEST_P(WithoutHome, TheRunTakesTheAccountEntrysHomeForQtAndTheCommandLines)
+{
+    const QString account = accountEntryHome();
+    if (account.isEmpty() || !QDir::isAbsolutePath(account))
+        GTEST_SKIP() << "this user's account entry gives no home folder";
+    const pwtest::EnvironmentGuard environment;
+    const auto real = realAccountHomeAfter();
+    platform::test::SetAccountHome(std::nullopt);
+    applyHome(GetParam());
+    platform::RuntimeInit(0, nullptr);
+    EXPECT_EQ(QString::fromLocal8Bit(qgetenv("HOME")), account);
+    EXPECT_EQ(QDir::homePath(), QDir::cleanPath(account));
+    Shell shell;
+    shell.Execute(QStringLiteral("printf %s \"$HOME\""));
+    EXPECT_EQ(shell.Result(), account);
+}
+
+// An account home standing in for the real one: the preferences folder is made under it,
+// never at the root; with none at all there is no preferences folder.
+TEST_P(WithoutHome, ThePreferencesFolderIsTheAccountHomesConfigAndNeverAtTheRoot)
+{
+    const pwtest::EnvironmentGuard environment;
+    const auto real = realAccountHomeAfter();
+    qunsetenv("XDG_CONFIG_HOME");
+    const QString account = pwtest::ScratchFolder() + QStringLiteral("/account home");
+    ASSERT_TRUE(QDir().mkpath(account));
+    platform::test::SetAccountHome(account);
+    applyHome(GetParam());
+    platform::RuntimeInit(0, nullptr);
+    EXPECT_EQ(QString::fromLocal8Bit(qgetenv("HOME")), account);
+    const auto prefs = SpecialFolderPreferences();
+    ASSERT_NE(prefs, nullptr);
+    EXPECT_EQ(prefs->NativePath(), account + QStringLiteral("/.config"));
+    EXPECT_TRUE(QFileInfo(account + QStringLiteral("/.config")).isDir());
+
+    // An entry with no home folder, or one that is not absolute: HOME stays as it was,
+    // and no folder is made at the root.
+    const bool rootHadConfig = QFileInfo::exists(QStringLiteral("/.config"));
+    for (const QString& none : {QString(), QStringLiteral("relative/home")}) {
+        SCOPED_TRACE(none.toStdString());
+        platform::test::SetAccountHome(none);
+        applyHome(GetParam());
+        platform::RuntimeInit(0, nullptr);
+        EXPECT_EQ(qEnvironmentVariableIsSet("HOME"), GetParam().home.has_value());
+        EXPECT_TRUE(qEnvironmentVariableIsEmpty("HOME"));
+        EXPECT_EQ(SpecialFolderPreferences(), nullptr);
+        EXPECT_EQ(QFileInfo::exists(QStringLiteral("/.config")), rootHadConfig);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(HomeFolder, WithoutHome, ::testing::ValuesIn(kNoHome),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// A HOME that is set is kept, whatever the account entry says.
+TEST(HomeFolder, ASetHomeIsKept)
+{
+    const auto real = realAccountHomeAfter();
+    const QByteArray home = qgetenv("HOME");
+    ASSERT_FALSE(home.isEmpty());
+    platform::test::SetAccountHome(pwtest::ScratchFolder());
+    platform::RuntimeInit(0, nullptr);
+    EXPECT_EQ(qgetenv("HOME"), home);
 }
 
 // -------------------------------------------------------------------------------------
@@ -373,10 +496,145 @@ TEST(BinaryStreamTest, OpenAndReadFailures)
     EXPECT_EQ(ioErrorOf([&] { BinaryStream::Open(inFile); }), ENOENT);
     EXPECT_EQ(inFile.LastErrorCode(), ENOENT);
 
-    // A folder opens, but reading it fails.
-    auto stream = BinaryStream::Open(FolderItem(folder));
-    EXPECT_EQ(ioErrorOf([&] { stream->ReadPString(); }), EISDIR);
-    EXPECT_EQ(stream->LastErrorCode(), EISDIR);
+    // A folder does not open for reading.
+    const FolderItem aFolder(folder);
+    EXPECT_EQ(ioErrorOf([&] { BinaryStream::Open(aFolder); }), EISDIR);
+    EXPECT_EQ(aFolder.LastErrorCode(), EISDIR);
+}
+
+} // namespace
+
+// In pwtest, where the table printer (support/printers.h) finds it.
+namespace pwtest {
+inline namespace {
+
+enum class Kind { RegularFile, LinkToRegularFile, Folder, Fifo, LinkToFifo, Device, Socket };
+
+struct OpenCase {
+    const char* label;
+    Kind kind;
+    int error;   // 0: it opens and reads
+};
+
+} // namespace
+} // namespace pwtest
+
+namespace {
+
+using pwtest::Kind;
+using pwtest::OpenCase;
+
+// Makes what the case names at path (a FIFO or a target it links to beside it); the FIFOs
+// made, for a FifoWatch.
+QStringList make(Kind kind, const QString& path)
+{
+    const QByteArray at = QFile::encodeName(path);
+    const QString target = path + QStringLiteral(".target");
+    const QByteArray to = QFile::encodeName(target);
+    switch (kind) {
+    case Kind::RegularFile:
+        writeFile(path, record("0123456789abcdef"));
+        return {};
+    case Kind::LinkToRegularFile:
+        writeFile(target, record("0123456789abcdef"));
+        EXPECT_EQ(::symlink(to.constData(), at.constData()), 0);
+        return {};
+    case Kind::Folder:
+        EXPECT_TRUE(QDir().mkdir(path));
+        return {};
+    case Kind::Fifo:
+        EXPECT_EQ(::mkfifo(at.constData(), 0600), 0);
+        return {path};
+    case Kind::LinkToFifo:
+        EXPECT_EQ(::mkfifo(to.constData(), 0600), 0);
+        EXPECT_EQ(::symlink(to.constData(), at.constData()), 0);
+        return {target};
+    case Kind::Device:
+        EXPECT_EQ(::symlink("/dev/zero", at.constData()), 0);
+        return {};
+    case Kind::Socket: {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        EXPECT_LT(size_t(at.size()), sizeof address.sun_path);
+        std::memcpy(address.sun_path, at.constData(), std::min(size_t(at.size()), sizeof address.sun_path - 1));
+        EXPECT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        ::close(fd);
+        return {};
+    }
+    }
+    return {};
+}
+
+class OpenKinds : public ::testing::TestWithParam<OpenCase> {};
+
+// Nothing but a regular file opens, and the open never waits: a FIFO with no writer, or a
+// link to one, would otherwise block it for good. The FIFO stays as it was.
+TEST_P(OpenKinds, OnlyARegularFileOpensAndNothingWaits)
+{
+    const OpenCase& c = GetParam();
+    // Short, for the socket's address.
+    const QString path = pwtest::ScratchFolder() + QStringLiteral("/p");
+    const QStringList fifos = make(c.kind, path);
+    const FolderItem item(path);
+    int error = -1;
+    QString text;
+    bool released = false;
+    {
+        const pwtest::FifoWatch watch(fifos);
+        error = ioErrorOf([&] { text = BinaryStream::Open(item)->ReadPString(); });
+        released = watch.released();
+    }
+    EXPECT_FALSE(released) << "the open waited on the FIFO";
+    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(item.LastErrorCode(), c.error);
+    EXPECT_EQ(text, c.error == 0 ? QStringLiteral("0123456789abcdef") : QString());
+    for (const QString& fifo : fifos) {
+        struct stat status {};
+        ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &status), 0);
+        EXPECT_TRUE(S_ISFIFO(status.st_mode));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BinaryStreamTest, OpenKinds,
+                         ::testing::Values(OpenCase{"RegularFile", Kind::RegularFile, 0},
+                                           OpenCase{"LinkToRegularFile", Kind::LinkToRegularFile, 0},
+                                           OpenCase{"Folder", Kind::Folder, EISDIR},
+                                           OpenCase{"Fifo", Kind::Fifo, EINVAL},
+                                           OpenCase{"LinkToFifo", Kind::LinkToFifo, EINVAL},
+                                           OpenCase{"Device", Kind::Device, EINVAL},
+                                           OpenCase{"Socket", Kind::Socket, ENXIO}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// A new file replaces whatever stands in its place but a folder, without opening it:
+// a FIFO or a link (to a FIFO, to a file) goes, and what a link pointed to stays.
+TEST(BinaryStreamTest, CreateReplacesAFifoOrALinkWithoutOpeningIt)
+{
+    for (const Kind kind : {Kind::Fifo, Kind::LinkToFifo, Kind::LinkToRegularFile, Kind::Device}) {
+        SCOPED_TRACE(int(kind));
+        const QString folder = pwtest::ScratchFolder();
+        const QString path = folder + QStringLiteral("/prefs");
+        const QStringList fifos = make(kind, path);
+        const QStringList before = entries(folder);
+        bool released = false;
+        {
+            const pwtest::FifoWatch watch(fifos);
+            auto out = BinaryStream::Create(FolderItem(path));
+            out->WritePString(QStringLiteral("a new key abcdefghij"));
+            out->Close();
+            released = watch.released();
+        }
+        EXPECT_FALSE(released) << "the store waited on the FIFO";
+        struct stat status {};
+        ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &status), 0);
+        EXPECT_TRUE(S_ISREG(status.st_mode));
+        EXPECT_EQ(status.st_mode & 07777, 0600u);
+        EXPECT_EQ(readAll(path), record("a new key abcdefghij"));
+        EXPECT_EQ(entries(folder), before);   // no temporary left, a link's target kept
+        if (kind == Kind::LinkToRegularFile) {
+            EXPECT_EQ(readAll(path + QStringLiteral(".target")), record("0123456789abcdef"));
+        }
+    }
 }
 
 TEST(BinaryStreamTest, ReadTakesWhatTheFileHolds)

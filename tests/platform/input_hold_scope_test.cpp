@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
@@ -14,9 +15,12 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMetaObject>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
+#include <QWindow>
 
 #include <functional>
 #include <stdexcept>
@@ -144,5 +148,108 @@ TEST_F(InputHoldScopeTest, AfterAQuitNothingKeptIsDelivered)
     QTest::qWait(100);
     EXPECT_EQ(field.text(), QString());
 }
+
+} // namespace
+
+// In pwtest, where the table printer (support/printers.h) finds it.
+namespace pwtest {
+inline namespace {
+
+// A way the user presses with the mouse, acted on a window at a point.
+struct PressCase {
+    const char* label;
+    std::function<void(QWindow*, QPoint)> act;
+};
+
+} // namespace
+} // namespace pwtest
+
+namespace {
+
+using pwtest::PressCase;
+
+// A window with a button that counts its clicks and a field; any context menu that opens
+// is closed at once and counted, so none can hang the test.
+class PressWindow : public QWidget {
+public:
+    PressWindow()
+    {
+        auto* layout = new QVBoxLayout(this);
+        button = new QPushButton(QStringLiteral("Press"), this);
+        field = new QLineEdit(this);
+        layout->addWidget(button);
+        layout->addWidget(field);
+        QObject::connect(button, &QPushButton::clicked, button, [this] { ++clicks; });
+        QObject::connect(&closePopups_, &QTimer::timeout, &closePopups_, [this] {
+            if (QWidget* popup = QApplication::activePopupWidget()) {
+                ++popups;
+                popup->close();
+            }
+        });
+        closePopups_.start(10);
+    }
+    QPoint centreOf(QWidget* widget) const { return widget->mapTo(this, widget->rect().center()); }
+
+    QPushButton* button;
+    QLineEdit* field;
+    int clicks = 0;
+    int popups = 0;
+
+private:
+    QTimer closePopups_;
+};
+
+class PressDuringALine : public ::testing::TestWithParam<PressCase> {};
+
+// A press given while a line runs is dropped, with its release, double click or context
+// menu, as a busy window drops it: once the line ends it presses nothing. Typed keys wait
+// and arrive, with a scope or without.
+TEST_P(PressDuringALine, IsDroppedWhileTypedKeysWaitAndArrive)
+{
+    PressWindow window;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QWindow* handle = window.windowHandle();
+    const PressCase& c = GetParam();
+
+    // Without a scope: on the button, and on the field (its context menu).
+    runLineTyping(*window.field, QStringLiteral("a"), [&] {
+        c.act(handle, window.centreOf(window.button));
+        c.act(handle, window.centreOf(window.field));
+    });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.field->text() == QStringLiteral("a"); }, 5000))
+        << window.field->text().toStdString();
+    QTest::qWait(50);
+    EXPECT_EQ(window.clicks, 0);
+    EXPECT_EQ(window.popups, 0);
+    EXPECT_FALSE(window.button->isDown());
+
+    // In a scope: during a line, and between lines behind kept keys.
+    {
+        const InputHoldScope scope;
+        runLineTyping(*window.field, QStringLiteral("b"), [&] { c.act(handle, window.centreOf(window.button)); });
+        c.act(handle, window.centreOf(window.button));
+        runLineTyping(*window.field, QStringLiteral("c"), [&] { c.act(handle, window.centreOf(window.field)); });
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.field->text() == QStringLiteral("abc"); }, 5000))
+        << window.field->text().toStdString();
+    QTest::qWait(50);
+    EXPECT_EQ(window.clicks, 0);
+    EXPECT_EQ(window.popups, 0);
+    EXPECT_FALSE(window.button->isDown());
+
+    // Between lines with nothing kept, and with no line at all, a press works as ever.
+    QTest::mouseClick(handle, Qt::LeftButton, {}, window.centreOf(window.button));
+    EXPECT_EQ(window.clicks, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    InputHold, PressDuringALine,
+    ::testing::Values(
+        PressCase{"Click", [](QWindow* w, QPoint at) { QTest::mouseClick(w, Qt::LeftButton, {}, at); }},
+        PressCase{"DoubleClick", [](QWindow* w, QPoint at) { QTest::mouseDClick(w, Qt::LeftButton, {}, at); }},
+        PressCase{"RightClick", [](QWindow* w, QPoint at) { QTest::mouseClick(w, Qt::RightButton, {}, at); }},
+        PressCase{"PressAlone", [](QWindow* w, QPoint at) { QTest::mousePress(w, Qt::LeftButton, {}, at); }}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 } // namespace

@@ -13,13 +13,17 @@ public:
     BinaryStream(const BinaryStream&) = delete;
     BinaryStream& operator=(const BinaryStream&) = delete;
 
-    // Opens the file for reading, at its first byte. Raises IOException carrying the error
-    // number (also kept as the item's LastErrorCode) when it cannot be opened.
+    // Opens the file for reading, at its first byte. Only a regular file (or a link to
+    // one) opens, and the open never waits: a folder raises EISDIR, anything else that is
+    // not a regular file (a FIFO, a device, a socket) EINVAL. Raises IOException carrying
+    // the error number (also kept as the item's LastErrorCode) when it cannot be opened.
     static std::unique_ptr<BinaryStream> Open(const FolderItem& item);
     // A new, empty file in place of item, owner-only (mode 0600) from creation on. What is
     // written goes to a temporary file beside it, which Close() puts in place of the old
-    // file; a stream destroyed without Close() leaves the old file as it was. Raises
-    // IOException when the file cannot be made.
+    // file; a stream destroyed without Close() leaves the old file as it was. The old
+    // entry is never opened: a FIFO or a link there (to anything) is replaced itself, and
+    // nothing waits on it. Raises IOException when the file cannot be made (EISDIR for a
+    // folder in item's place).
     static std::unique_ptr<BinaryStream> Create(const FolderItem& item);
 
     // One length byte, then that many bytes, returned as text. A file that ends early

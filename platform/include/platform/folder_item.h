@@ -34,7 +34,9 @@ private:
 };
 
 // The current user's preferences folder: the XDG configuration folder ($XDG_CONFIG_HOME,
-// else ~/.config), created when missing; nullptr when it cannot be had.
+// else ~/.config), created when missing; nullptr when it cannot be had, and when neither
+// XDG_CONFIG_HOME nor HOME is set (RuntimeInit sets HOME from the account entry when it
+// can), never a folder at the root.
 std::unique_ptr<FolderItem> SpecialFolderPreferences();
 
 // The application's resources folder: <folder of the executable>/../share/<application

@@ -9,13 +9,10 @@ namespace detail {
 class InputHold;
 }
 
-// While one is alive, the user input that Shell::Execute holds during a line is not
-// delivered when the line ends: it is kept, input that arrives between lines waits
-// behind it, and all of it is delivered in order when the outermost scope ends, by an
-// exception too. A modal window opened in between (a message box) takes its own input
-// as usual, and the ways to quit stay open as during a line. Once quit has been asked
-// for, nothing kept is delivered. Scopes nest: only the outermost one keeps and
-// delivers.
+// While one is alive, the user input that Shell::Execute holds during a line is kept
+// past the line's end and delivered when the outermost scope ends (scopes nest). What is
+// kept, what waits behind it, what is dropped and what a quit leaves: the rules of held
+// input, written in one place, platform/src/input_hold.h.
 class InputHoldScope {
 public:
     InputHoldScope();

@@ -28,6 +28,9 @@ void SetApplicationNames(const QString& name, const QString& displayName);
 void SetDesktopEntry(const QString& entryName, const QString& iconName);
 
 // First call of a run. Keeps the process arguments for Qt; the program never sees them.
+// When HOME is unset or empty, sets it to the home folder of the user's account entry
+// (getpwuid), as GLib takes it, so the preferences folder, the save dialog and the
+// command lines all see that home.
 void RuntimeInit(int argc, char** argv);
 // Shuts the runtime down; the exit status: 0, or 1 after an unhandled exception or when
 // there was no display.
@@ -38,8 +41,8 @@ std::int32_t RuntimeExit();
 // had.
 // With no display to open windows on (no DISPLAY, WAYLAND_DISPLAY or chosen Qt platform),
 // it says so in one line on standard error and calls nothing. A display that is named
-// but cannot be opened is told in one line on standard error too, naming it, and ends
-// the process at once with status 1.
+// but cannot be opened is told in one line on standard error too, naming it (and the
+// platform, when QT_QPA_PLATFORM chose one), and ends the process at once with status 1.
 void RunFrameworkInitialization(const std::function<void()>& startup);
 // The event loop; returns when the application quits.
 void RuntimeRun();

@@ -25,8 +25,8 @@ public:
     // Runs the line with /bin/sh -c (LC_ALL=C, standard input closed, no time-out of its
     // own, in a process group of its own) and returns when the shell has exited. While it
     // waits the windows keep painting and the way to quit stays open (the menus, the quit
-    // item's shortcut, closing a window), but no other user input is delivered: it is
-    // held and delivered afterwards (dropped, when quit was asked for meanwhile). Once QuitRequested(), the line is ended together with
+    // item's shortcut, closing a window), but no other user input is delivered: what
+    // becomes of it, the rules of held input in platform/src/input_hold.h. Once QuitRequested(), the line is ended together with
     // every process it started, and a line asked for after that is not started: both count
     // as exit code -1. A shell that cannot start counts as finished with exit code -1 and
     // no output.

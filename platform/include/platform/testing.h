@@ -45,6 +45,12 @@ public:
 // Replaces the seam (nullptr: back to Qt's dialogs). The caller keeps ownership.
 void SetDialogSeam(DialogSeam* seam);
 
+// The home folder of the user's account entry, which RuntimeInit puts in HOME when that is
+// unset or empty: folder stands in for it (empty: the entry has none) until nullopt puts
+// the account database back, so that a test of that fallback writes nothing in the real
+// home.
+void SetAccountHome(std::optional<QString> folder);
+
 // What the clipboard holds as text now.
 QString Text(const Clipboard& clipboard);
 
