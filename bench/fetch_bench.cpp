@@ -86,6 +86,7 @@ Run appFetch(int pages)
         std::printf("warning: the fetch ended with \"%s\"\n",
                     dialogs.messages.empty() ? "" : dialogs.messages.back().toUtf8().constData());
     app::Finalize();
+    platform::RuntimeExit();   // as the program ends its run
     return run;
 }
 

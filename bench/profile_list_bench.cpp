@@ -25,6 +25,7 @@ double listSeconds(int count)
     const int rows = platform::test::ListCount(
         Window1::implicitInstance()->control<platform::PopupMenu>(QStringLiteral("profilemenu")));
     app::Finalize();
+    platform::RuntimeExit();   // as the program ends its run
     if (rows != count + 1)
         std::printf("warning: %d rows listed, expected %d\n", rows - 1, count);
     return seconds;

@@ -1,6 +1,7 @@
 // A signal handler may do next to nothing safely, so it only writes a byte into a pipe;
 // the event loop reads it (a socket notifier fires in any loop of the thread: the main
-// one, a modal dialog's, the command runner's wait) and quits from there.
+// one, a modal dialog's, the command runner's wait) and quits from there. Once the run
+// has ended the pipe is closed and the handler stays: a signal then does nothing.
 #include "quit_signals.h"
 
 #include "platform/runtime.h"
@@ -40,11 +41,12 @@ void onQuitSignal(int)
 }
 
 struct Installed {
-    bool active = false;
+    bool active = false;   // the pipe is open and read
     int readFd = -1;
     int writeFd = -1;
     // A child of the application, so it never outlives the event dispatcher it uses.
     QPointer<QSocketNotifier> notifier;
+    // What each signal had before the handler took it, while it has it.
     struct sigaction previous[kCount] = {};
     bool taken[kCount] = {};
 };
@@ -58,6 +60,11 @@ Installed& installed()
 bool ignored(const struct sigaction& action)
 {
     return !(action.sa_flags & SA_SIGINFO) && action.sa_handler == SIG_IGN;
+}
+
+bool ours(const struct sigaction& action)
+{
+    return !(action.sa_flags & SA_SIGINFO) && action.sa_handler == onQuitSignal;
 }
 
 void closePipe(Installed& s)
@@ -98,8 +105,15 @@ void installQuitSignals()
     wakeFd.store(s.writeFd);
 
     for (std::size_t i = 0; i < kCount; ++i) {
+        struct sigaction now {};
+        if (::sigaction(kQuitSignals[i], nullptr, &now) != 0)
+            continue;
+        // Still ours since an earlier run: what it had before that run stays saved.
+        if (s.taken[i] && ours(now))
+            continue;
         s.taken[i] = false;
-        if (::sigaction(kQuitSignals[i], nullptr, &s.previous[i]) != 0 || ignored(s.previous[i]))
+        s.previous[i] = now;
+        if (ignored(now))
             continue;
         struct sigaction action {};
         action.sa_handler = onQuitSignal;
@@ -110,19 +124,27 @@ void installQuitSignals()
     s.active = true;
 }
 
-void removeQuitSignals()
+void endQuitSignals()
 {
     Installed& s = installed();
     if (!s.active)
         return;
-    for (std::size_t i = 0; i < kCount; ++i) {
-        if (s.taken[i])
-            ::sigaction(kQuitSignals[i], &s.previous[i], nullptr);
-        s.taken[i] = false;
-    }
     delete s.notifier;
     closePipe(s);
     s.active = false;
+}
+
+void restoreQuitSignals()
+{
+    endQuitSignals();
+    Installed& s = installed();
+    for (std::size_t i = 0; i < kCount; ++i) {
+        struct sigaction now {};
+        // Put back only where the handler still is: one a test set meanwhile stays.
+        if (s.taken[i] && ::sigaction(kQuitSignals[i], nullptr, &now) == 0 && ours(now))
+            ::sigaction(kQuitSignals[i], &s.previous[i], nullptr);
+        s.taken[i] = false;
+    }
 }
 
 } // namespace platform::detail

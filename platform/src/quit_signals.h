@@ -9,8 +9,12 @@ namespace platform::detail {
 // this process was started ignoring (nohup, a background job) stays ignored. Needs the Qt
 // application; a second call does nothing.
 void installQuitSignals();
-// Puts back the dispositions installQuitSignals found and closes its pipe; nothing when
-// not installed.
-void removeQuitSignals();
+// The run's end: closes the pipe, and the signals stay taken but do nothing from now on,
+// so that a second quit signal (a closing terminal may send SIGHUP twice) cannot end the
+// program half-way through its shut-down. A later installQuitSignals takes them up again.
+void endQuitSignals();
+// endQuitSignals, then puts back the dispositions the signals had before they were first
+// taken (tests, which go on in the same process); nothing for a signal not taken.
+void restoreQuitSignals();
 
 } // namespace platform::detail

@@ -6,6 +6,7 @@
 #include "home_folder.h"
 #include "quit_signals.h"
 #include "runtime_private.h"
+#include "shell_private.h"
 #include "testing_private.h"
 
 #include <QApplication>
@@ -14,9 +15,12 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <unistd.h>
 
 namespace platform {
 
@@ -35,6 +39,23 @@ RunState& state()
 {
     static RunState s;
     return s;
+}
+
+// From the framework's set-up to RuntimeExit.
+constinit std::atomic<bool> runGoing{false};
+
+// exit() while the run goes on: Qt's, when the connection to the display breaks. The
+// statics (the application object and the Qt application in RunState) would then be
+// destroyed under the running program, and it would crash with the line still running.
+// Registered after the run's statics were made, this runs before their destructors: it
+// ends the lines as a quit does and the process with status 1, destroying nothing.
+void exitDuringTheRun()
+{
+    if (!runGoing.exchange(false))
+        return;   // the normal way out, after RuntimeExit
+    detail::endLinesAtExit();
+    std::fflush(nullptr);
+    ::_exit(1);
 }
 
 // Qt aborts with advice to reinstall when it finds no display; this is checked first so
@@ -112,15 +133,19 @@ void RuntimeInit(int argc, char** argv)
     s.noDisplay = false;
     detail::ResetUnhandledExceptionCount();
     detail::settleHomeFolder();   // before Qt or a command line reads HOME
+    detail::setChildSignals();
 }
 
 std::int32_t RuntimeExit()
 {
     RunState& s = state();
+    runGoing.store(false);
     // Widgets must go before the QApplication they belong to.
     ReleaseWindowList();
     s.app.reset();
-    detail::removeQuitSignals();   // before the application its notifier belongs to
+    // Before the application its notifier belongs to. A quit signal from now on does
+    // nothing: the program is ending already.
+    detail::endQuitSignals();
     s.ownApplication.reset();
     return UnhandledExceptionCount() > 0 || s.noDisplay ? 1 : 0;
 }
@@ -145,6 +170,8 @@ void RunFrameworkInitialization(const std::function<void()>& startup)
         s.ownApplication = detail::startApplication(s.argc, s.argv);
     }
     detail::installQuitSignals();
+    static const bool exitHandled = std::atexit(exitDuringTheRun) == 0;
+    runGoing.store(exitHandled);
     if (startup)
         startup();
 }

@@ -3,6 +3,7 @@
 #include "platform/runtime.h"
 
 #include "input_hold.h"
+#include "shell_private.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -21,8 +22,12 @@
 #include <fcntl.h>
 #include <memory>
 #include <optional>
+#include <ftw.h>
 #include <poll.h>
-#include <spawn.h>
+#include <pthread.h>
+#include <sched.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -107,10 +112,183 @@ std::optional<int> reap(pid_t pid)
 
 constexpr int kGraceMs = 250;
 
+// Ends the line's process group: SIGTERM, a short grace, SIGKILL; then reaps the shell.
+// Its wait status, or nullopt when there is none to be had. Only system calls: the exit
+// path uses it too.
+std::optional<int> endGroup(pid_t pid, int exited)
+{
+    const pid_t group = pid;
+    ::kill(-group, SIGTERM);
+    if (exited >= 0) {
+        pollfd fd{exited, POLLIN, 0};
+        while (::poll(&fd, 1, kGraceMs) < 0 && errno == EINTR) {
+        }
+    } else {
+        for (int waited = 0; waited < kGraceMs && !hasExited(pid); waited += 5) {
+            const timespec pause{0, 5'000'000};
+            ::nanosleep(&pause, nullptr);
+        }
+    }
+    // The shell is not reaped yet, so the group's id is still ours: what ignored SIGTERM
+    // ends now.
+    ::kill(-group, SIGKILL);
+    return reap(pid);
+}
+
+// Cuts the regular file at path back to keep bytes when it has grown past them.
+void cutBack(const char* path, off_t keep)
+{
+    struct stat after {};
+    if (::stat(path, &after) != 0 || !S_ISREG(after.st_mode) || after.st_size <= keep)
+        return;
+    while (::truncate(path, keep) != 0 && errno == EINTR) {
+    }
+}
+
+// --- starting the shell -------------------------------------------------------------------
+
+// Everything the new process needs, made ready by this one: until it runs /bin/sh it
+// shares this process's memory, so it may make system calls and nothing else (no
+// allocation, no lock, no handler of ours).
+struct SpawnPlan {
+    const char* path = nullptr;
+    char* const* argv = nullptr;
+    char* const* envp = nullptr;
+    int out = -1;          // the write ends of the output pipes, to become 1 and 2
+    int err = -1;
+    pid_t parent = -1;     // this process
+    int error = 0;         // set by the new process: why it could not run the shell
+};
+
+constexpr std::size_t kChildStack = 64 * 1024;
+
+// The new process, when it cannot run the shell: tells why, and ends.
+[[gnu::no_sanitize_address, gnu::no_sanitize_undefined]] int childFails(SpawnPlan* plan, long error)
+{
+    plan->error = static_cast<int>(error);
+    ::syscall(SYS_exit_group, 127);
+    return 127;
+}
+
+// The new process, on a stack of its own. System calls only, made directly: in a build with
+// sanitizers no interceptor runs here either. Signals stay blocked (as this process blocked
+// them around the clone) until every disposition is back to the default.
+[[gnu::no_sanitize_address, gnu::no_sanitize_undefined]] int childMain(void* argument)
+{
+    auto* plan = static_cast<SpawnPlan*>(argument);
+    // An all-zero kernel sigaction is SIG_DFL with no flags and an empty mask, whatever its
+    // layout on this architecture; 64 bytes are more than any layout takes.
+    const unsigned long defaultAction[8] = {};
+    const unsigned long noSignals = 0;   // a kernel signal set: 64 bits
+    for (long sig = 1; sig <= 64; ++sig)
+        ::syscall(SYS_rt_sigaction, sig, defaultAction, nullptr, sizeof noSignals);   // SIGKILL, SIGSTOP: refused
+    // The shell dies with the thread that starts it, however that ends, so the rest of its
+    // line (the append) never starts. Should this process have ended before the request
+    // took, the shell now has another parent: it does not start.
+    if (::syscall(SYS_prctl, PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0) != 0)
+        return childFails(plan, errno);
+    if (::syscall(SYS_getppid) != plan->parent)
+        return childFails(plan, ESRCH);
+    if (::syscall(SYS_setpgid, 0, 0) != 0)
+        return childFails(plan, errno);
+    // Every source above 2 first, so that no dup3 below overwrites another's source (this
+    // process may have been started with 0, 1 or 2 closed).
+    int sources[3] = {static_cast<int>(::syscall(SYS_openat, AT_FDCWD, "/dev/null", O_RDONLY | O_CLOEXEC)), plan->out,
+                      plan->err};
+    for (int& fd : sources) {
+        if (fd < 0)
+            return childFails(plan, errno);
+        if (fd <= 2) {
+            fd = static_cast<int>(::syscall(SYS_fcntl, fd, F_DUPFD_CLOEXEC, 3));
+            if (fd < 0)
+                return childFails(plan, errno);
+        }
+    }
+    for (int target = 0; target < 3; ++target)
+        if (::syscall(SYS_dup3, sources[target], target, 0) != target)
+            return childFails(plan, errno);
+    ::syscall(SYS_rt_sigprocmask, SIG_SETMASK, &noSignals, nullptr, sizeof noSignals);
+    ::syscall(SYS_execve, plan->path, plan->argv, plan->envp);
+    return childFails(plan, errno);
+}
+
+// --- the runners, for the exit path ---------------------------------------------------------
+
+constinit Shell* liveShells = nullptr;
+
+// Removes what nftw finds, the deepest first.
+int removeEntry(const char* path, const struct stat*, int type, FTW*)
+{
+    if (type == FTW_DP)
+        ::rmdir(path);
+    else
+        ::unlink(path);
+    return 0;
+}
+
 } // namespace
 
-Shell::Shell() = default;
-Shell::~Shell() = default;
+struct detail::ShellsAtExit {
+    static void enlist(Shell* shell)
+    {
+        shell->nextLive_ = liveShells;
+        if (liveShells)
+            liveShells->previousLive_ = shell;
+        liveShells = shell;
+    }
+    static void delist(Shell* shell)
+    {
+        if (shell->previousLive_)
+            shell->previousLive_->nextLive_ = shell->nextLive_;
+        else if (liveShells == shell)
+            liveShells = shell->nextLive_;
+        if (shell->nextLive_)
+            shell->nextLive_->previousLive_ = shell->previousLive_;
+        shell->previousLive_ = shell->nextLive_ = nullptr;
+    }
+    static void endAll()
+    {
+        for (Shell* shell = liveShells; shell; shell = shell->nextLive_) {
+            Shell::Child& line = shell->running_;
+            if (line.pid > 0) {
+                const std::optional<int> status = endGroup(line.pid, line.exited);
+                line.pid = -1;
+                // A page that had been appended whole stays; any other is taken out.
+                const bool succeeded = status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
+                if (!succeeded && !shell->appendPath_.isEmpty())
+                    cutBack(shell->appendPath_.constData(), shell->appendKeep_);
+            }
+            if (!shell->scratchFolder_.isEmpty())
+                ::nftw(shell->scratchFolder_.constData(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+        }
+    }
+};
+
+void detail::endLinesAtExit() { ShellsAtExit::endAll(); }
+
+void detail::setChildSignals()
+{
+    // Ignored (as some launchers and service managers leave it), or with SA_NOCLDWAIT, the
+    // system reaps each line's shell by itself, and its status is lost.
+    struct sigaction now {};
+    if (::sigaction(SIGCHLD, nullptr, &now) != 0)
+        return;
+    const bool ignored = !(now.sa_flags & SA_SIGINFO) && now.sa_handler == SIG_IGN;
+    if (!ignored && !(now.sa_flags & SA_NOCLDWAIT))
+        return;
+    if (ignored) {
+        now.sa_handler = SIG_DFL;
+        now.sa_flags = 0;
+        sigemptyset(&now.sa_mask);
+    } else {
+        now.sa_flags &= ~SA_NOCLDWAIT;
+    }
+    ::sigaction(SIGCHLD, &now, nullptr);
+}
+
+Shell::Shell() { detail::ShellsAtExit::enlist(this); }
+
+Shell::~Shell() { detail::ShellsAtExit::delist(this); }
 
 void Shell::Execute(const QString& commandLine)
 {
@@ -125,8 +303,9 @@ void Shell::Execute(const QString& commandLine)
         ended_ = true;
         return;
     }
-    Child child;
+    Child& child = running_;
     const auto closeAll = qScopeGuard([&child] {
+        child.pid = -1;
         closeFd(child.out);
         closeFd(child.err);
         closeFd(child.exited);
@@ -149,23 +328,6 @@ bool Shell::spawn(const QString& commandLine, Child& child)
     child.out = outPipe[0];
     child.err = errPipe[0];
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    // The line gets default signal handling and an empty mask, whatever this process set,
-    // and a process group of its own, so that it can be ended with all it started.
-    sigset_t all, none;
-    sigfillset(&all);
-    sigemptyset(&none);
-    posix_spawnattr_setsigdefault(&attributes, &all);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setpgroup(&attributes, 0);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
-
     const QByteArray line = commandLine.toUtf8();
     char* argv[] = {const_cast<char*>("/bin/sh"), const_cast<char*>("-c"), const_cast<char*>(line.constData()),
                     nullptr};
@@ -175,17 +337,39 @@ bool Shell::spawn(const QString& commandLine, Child& child)
         envp.push_back(entry.data());
     envp.push_back(nullptr);
 
-    // posix_spawn does not copy this process's memory as fork does: with a large
-    // application that is most of the cost of a short line.
-    const int spawned = ::posix_spawn(&child.pid, "/bin/sh", &actions, &attributes, argv, envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
+    SpawnPlan plan;
+    plan.path = "/bin/sh";
+    plan.argv = argv;
+    plan.envp = envp.data();
+    plan.out = outPipe[1];
+    plan.err = errPipe[1];
+    plan.parent = ::getpid();
+
+    // As posix_spawn does, the new process shares this one's memory until it runs the
+    // shell (this thread waits meanwhile): fork would copy it, and with a large application
+    // that is most of the cost of a short line. Unlike posix_spawn, it can be given the
+    // parent-death signal. All signals are blocked around the clone, so that no handler of
+    // ours runs in the new process; it sets the default for each, then an empty mask.
+    pid_t pid = -1;
+    void* stack = ::mmap(nullptr, kChildStack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+    if (stack != MAP_FAILED) {
+        sigset_t all, previous;
+        sigfillset(&all);
+        ::pthread_sigmask(SIG_SETMASK, &all, &previous);
+        // Returns once the new process runs the shell or has ended.
+        pid = ::clone(childMain, static_cast<char*>(stack) + kChildStack, CLONE_VM | CLONE_VFORK | SIGCHLD, &plan);
+        ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+        ::munmap(stack, kChildStack);
+    }
     ::close(outPipe[1]);
     ::close(errPipe[1]);
-    if (spawned != 0) {
-        tooLong_ = spawned == E2BIG;
+    if (pid < 0 || plan.error != 0) {
+        if (pid > 0)
+            reap(pid);   // it has ended, with 127
+        tooLong_ = pid > 0 && plan.error == E2BIG;
         return false;
     }
+    child.pid = pid;
 
     ::fcntl(child.out, F_SETFL, O_NONBLOCK);
     ::fcntl(child.err, F_SETFL, O_NONBLOCK);
@@ -257,7 +441,7 @@ void Shell::wait(Child& child)
     }
     if (running()) {
         ended_ = QuitRequested();
-        end(child);
+        endGroup(child.pid, child.exited);
         return;
     }
     const std::optional<int> status = reap(child.pid);
@@ -265,42 +449,19 @@ void Shell::wait(Child& child)
         exitCode_ = WEXITSTATUS(*status);
 }
 
-void Shell::end(Child& child)
-{
-    const pid_t group = child.pid;
-    ::kill(-group, SIGTERM);
-    if (child.exited >= 0) {
-        pollfd fd{child.exited, POLLIN, 0};
-        while (::poll(&fd, 1, kGraceMs) < 0 && errno == EINTR) {
-        }
-    } else {
-        for (int waited = 0; waited < kGraceMs && !hasExited(child.pid); waited += 5) {
-            const timespec pause{0, 5'000'000};
-            ::nanosleep(&pause, nullptr);
-        }
-    }
-    // The shell is not reaped yet, so the group's id is still ours: what ignored SIGTERM
-    // ends now.
-    ::kill(-group, SIGKILL);
-    reap(child.pid);
-}
-
 void Shell::ExecuteAppending(const QString& commandLine, const FolderItem& target)
 {
     const QByteArray path = QFile::encodeName(target.NativePath());
     struct stat before {};
     const bool existed = ::stat(path.constData(), &before) == 0;
+    // Known to the exit path while the line runs.
+    appendPath_ = path;
+    appendKeep_ = existed && S_ISREG(before.st_mode) ? before.st_size : 0;
+    const auto forget = qScopeGuard([this] { appendPath_.clear(); });
     Execute(commandLine);
     if (!ended_ && exitCode_ == 0)
         return;
-    struct stat after {};
-    if (::stat(path.constData(), &after) != 0 || !S_ISREG(after.st_mode))
-        return;
-    const off_t keep = existed && S_ISREG(before.st_mode) ? before.st_size : 0;
-    if (after.st_size > keep) {
-        while (::truncate(path.constData(), keep) != 0 && errno == EINTR) {
-        }
-    }
+    cutBack(path.constData(), appendKeep_);
 }
 
 QString Shell::ScratchShellPath()
@@ -315,6 +476,7 @@ QString Shell::ScratchShellPath()
         auto dir = std::make_unique<QTemporaryDir>(QDir(parent).absolutePath() + QStringLiteral("/shell-XXXXXX"));
         if (!dir->isValid())
             return {};
+        scratchFolder_ = QFile::encodeName(dir->path());
         scratch_ = std::move(dir);
     }
     return FolderItem(scratch_->filePath(QStringLiteral("scratch"))).ShellPath();

@@ -5,6 +5,7 @@
 #include "platform/files.h"
 #include "platform/shell.h"
 #include "platform/window.h"
+#include "quit_signals.h"
 #include "testing_private.h"
 #include "window_widget.h"
 
@@ -90,5 +91,7 @@ int Height(const Window& window) { return window.content() ? window.content()->h
 QMainWindow* QtWindow(const Window& window) { return Access::qtWindow(window); }
 
 QByteArray ResultBytes(const Shell& shell) { return Access::resultBytes(shell); }
+
+void RestoreQuitSignals() { detail::restoreQuitSignals(); }
 
 } // namespace platform::test

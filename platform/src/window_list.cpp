@@ -19,11 +19,11 @@ struct WindowList {
     std::vector<std::unique_ptr<Window>> held;
 };
 
-WindowList& windows()
-{
-    static WindowList list;
-    return list;
-}
+// Made before main(), so that it is destroyed after the handler the run registers with
+// atexit (which must run before any window goes).
+constinit WindowList list;
+
+WindowList& windows() { return list; }
 
 } // namespace
 

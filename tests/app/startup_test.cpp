@@ -125,7 +125,7 @@ TEST(StartUp, ClosingTheWindowEndsTheEventLoopWithStatusZeroAndWritesNothing)
 }
 
 // A signal from outside while the program waits for the user: the run ends as a quit
-// does, and the signals get back what they had when the runtime shuts down.
+// does, and the signals can be given back what they had once the runtime has shut down.
 TEST(StartUp, ASignalFromOutsideEndsTheEventLoopWithStatusZeroAndWritesNothing)
 {
     const auto prefs = keepPrefsFile();
@@ -154,6 +154,10 @@ TEST(StartUp, ASignalFromOutsideEndsTheEventLoopWithStatusZeroAndWritesNothing)
         EXPECT_TRUE(listed);
         expectQuietQuit(harness, before);
         EXPECT_EQ(SignalCatcher::Caught(), 0);
+        // The shut-down leaves them doing nothing; put back, they are the catcher's again.
+        for (int each : SignalCatcher::kSignals)
+            EXPECT_FALSE(SignalCatcher::Catches(each)) << each;
+        platform::test::RestoreQuitSignals();
         for (int each : SignalCatcher::kSignals)
             EXPECT_TRUE(SignalCatcher::Catches(each)) << each;
         platform::RuntimeInit(0, nullptr);

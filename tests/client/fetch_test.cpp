@@ -543,9 +543,11 @@ protected:
     void TearDown() override
     {
         ResumeAfterQuit();
-        // The runtime's shut-down gives the signals back what they had: the catcher's.
+        // Put back after the runtime's shut-down, the signals have what they had: the
+        // catcher's.
         harness.reset();
         EXPECT_EQ(platform::RuntimeExit(), 0);
+        platform::test::RestoreQuitSignals();
         for (int signal : SignalCatcher::kSignals)
             EXPECT_TRUE(SignalCatcher::Catches(signal)) << signal;
         QFile::remove(PrefsFilePath());

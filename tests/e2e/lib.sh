@@ -11,7 +11,12 @@
 #     e2e_pass
 #
 # start_app passes the script's environment on: `TMPDIR=DIR start_app` gives the
-# application a temporary folder of the scenario's.
+# application a temporary folder of the scenario's. A scenario may set the array
+# app_launcher: a command that starts the application in its turn (e.g. one that leaves a
+# signal ignored), given the application's path as its last argument.
+#
+# restart_x replaces the X server and window manager with new ones (a scenario that ends
+# its X server, x_pid, starts the next case on a new one).
 #
 # A scenario may set the array fake_options before e2e_begin: further options of the fake
 # service (fake-pondwhirl --help lists them), e.g. requests that hang.
@@ -65,9 +70,12 @@ e2e_pass() {
 
 # --- processes ---------------------------------------------------------------------------
 
-started_pids=()       # the X server, the window manager, the fake service; ended in reverse order
+started_pids=()       # the fake service; ended in reverse order
+x_pid=""              # the X server now running, and its window manager; ended last
+wm_pid=""
 app_pid=""            # the application now running; emptied once it has been waited for
 run_count=0
+app_launcher=()
 
 # Whether a child still runs (a child that exited stays a zombie until waited for).
 running() {
@@ -93,6 +101,7 @@ cleanup() {
     local i
     stop_app
     for ((i = ${#started_pids[@]} - 1; i >= 0; i--)); do stop_pid "${started_pids[i]}"; done
+    stop_x
 }
 
 # wait_for SECONDS COMMAND...: polls COMMAND every 0.1 s until it succeeds.
@@ -107,28 +116,39 @@ wait_for() {
 }
 
 start_x() {
-    local fd_file=$work/x.display pid
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$fd_file" >"$work/xvfb.log" 2>&1 &
-    pid=$!
-    started_pids+=("$pid")
+    local fd_file=$work/x.display
+    rm -f -- "$fd_file"
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$fd_file" >>"$work/xvfb.log" 2>&1 &
+    x_pid=$!
     if ! wait_for 20 test -s "$fd_file"; then
         echo "e2e: Xvfb did not start; its log:" >&2
         cat "$work/xvfb.log" >&2
         return 1
     fi
     export DISPLAY=":$(head -n1 "$fd_file")"
-    log "X server on $DISPLAY (pid $pid)"
+    log "X server on $DISPLAY (pid $x_pid)"
 
     mkdir -p "$work/wm/config"
-    HOME=$work/wm XDG_CONFIG_HOME=$work/wm/config openbox --sm-disable >"$work/openbox.log" 2>&1 &
-    pid=$!
-    started_pids+=("$pid")
+    HOME=$work/wm XDG_CONFIG_HOME=$work/wm/config openbox --sm-disable >>"$work/openbox.log" 2>&1 &
+    wm_pid=$!
     if ! wait_for 20 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"'; then
         echo "e2e: openbox did not start; its log:" >&2
         cat "$work/openbox.log" >&2
         return 1
     fi
-    log "openbox running (pid $pid)"
+    log "openbox running (pid $wm_pid)"
+}
+
+# The window manager, then the X server (each only when it was started).
+stop_x() {
+    stop_pid "$wm_pid"
+    stop_pid "$x_pid"
+    wm_pid="" x_pid=""
+}
+
+restart_x() {
+    stop_x
+    start_x
 }
 
 # The fake service with the tests' default script and the scenario's fake_options; it
@@ -173,7 +193,7 @@ start_app() {
         cd "$sdir/out" || exit 1
         exec env HOME="$sdir/home" XDG_CONFIG_HOME="$sdir/home/.config" XDG_RUNTIME_DIR="$sdir/runtime" \
             XDG_DATA_HOME="$sdir/home/.local/share" XDG_CACHE_HOME="$sdir/home/.cache" \
-            CURL_HOME="$work/curl" QT_QPA_PLATFORM=xcb LANG=C.UTF-8 "$app_bin"
+            CURL_HOME="$work/curl" QT_QPA_PLATFORM=xcb LANG=C.UTF-8 "${app_launcher[@]}" "$app_bin"
     ) >"$sdir/app-$run_count.log" 2>&1 &
     app_pid=$!
     log "started the application (pid $app_pid, log $sdir/app-$run_count.log)"

@@ -1,11 +1,12 @@
 // SIGTERM, SIGINT and SIGHUP from outside quit the run as the quit item does, from the
-// event loop that runs when they come, and the runtime's shut-down gives them back what
-// they had.
+// event loop that runs when they come; from the runtime's shut-down on they do nothing
+// (the program is ending already), until a test puts back what they had.
 #include "support/signal_catcher.h"
 
 #include "platform/dialogs.h"
 #include "platform/runtime.h"
 #include "platform/shell.h"
+#include "platform/testing.h"
 
 #include <QApplication>
 #include <QDir>
@@ -47,7 +48,25 @@ using pwtest::SignalCase;
 
 class QuitSignal : public ::testing::TestWithParam<SignalCase> {};
 
-TEST_P(QuitSignal, EndsTheRunWithStatusZeroAndIsPutBackAtShutDown)
+// After the runtime's shut-down each signal goes neither to the default action nor to
+// the catcher: sent, it does nothing, and no quit is asked for.
+void expectAbsorbed()
+{
+    platform::RuntimeInit(0, nullptr);   // no quit pending
+    for (int signal : SignalCatcher::kSignals) {
+        SCOPED_TRACE(signal);
+        // Still the runtime's handler, which now does nothing.
+        EXPECT_NE(SignalCatcher::HandlerOf(signal), SIG_DFL);
+        EXPECT_NE(SignalCatcher::HandlerOf(signal), SIG_IGN);
+        EXPECT_FALSE(SignalCatcher::Catches(signal));
+        ::kill(::getpid(), signal);   // would end this process, or reach the catcher
+    }
+    QTest::qWait(100);
+    EXPECT_EQ(SignalCatcher::Caught(), 0);
+    EXPECT_FALSE(platform::QuitRequested());
+}
+
+TEST_P(QuitSignal, EndsTheRunWithStatusZeroAndDoesNothingAfterShutDown)
 {
     const SignalCase& c = GetParam();
     const SignalCatcher catcher;
@@ -90,6 +109,8 @@ TEST_P(QuitSignal, EndsTheRunWithStatusZeroAndIsPutBackAtShutDown)
     }
     EXPECT_EQ(SignalCatcher::Caught(), 0);   // it went to the runtime
     EXPECT_EQ(platform::RuntimeExit(), 0);
+    expectAbsorbed();
+    platform::test::RestoreQuitSignals();
     for (int signal : SignalCatcher::kSignals)
         EXPECT_TRUE(SignalCatcher::Catches(signal)) << signal;
 }
@@ -124,9 +145,20 @@ TEST(QuitSignals, OneStartedIgnoredStaysIgnoredAndEachIsPutBackOnce)
 
     EXPECT_EQ(platform::RuntimeExit(), 0);
     EXPECT_EQ(SignalCatcher::HandlerOf(SIGHUP), SIG_IGN);
+    EXPECT_FALSE(SignalCatcher::Catches(SIGTERM));   // left doing nothing
+    EXPECT_EQ(platform::RuntimeExit(), 0);   // a second shut-down changes nothing
+
+    // A second run takes them up again and saves nothing of its own.
+    platform::RuntimeInit(0, nullptr);
+    platform::RunFrameworkInitialization({});
+    EXPECT_EQ(SignalCatcher::HandlerOf(SIGHUP), SIG_IGN);
+    EXPECT_EQ(platform::RuntimeExit(), 0);
+
+    platform::test::RestoreQuitSignals();
+    EXPECT_EQ(SignalCatcher::HandlerOf(SIGHUP), SIG_IGN);
     EXPECT_TRUE(SignalCatcher::Catches(SIGTERM));
     EXPECT_TRUE(SignalCatcher::Catches(SIGINT));
-    EXPECT_EQ(platform::RuntimeExit(), 0);   // a second shut-down changes nothing
+    platform::test::RestoreQuitSignals();   // a second one changes nothing
     EXPECT_TRUE(SignalCatcher::Catches(SIGTERM));
     EXPECT_EQ(SignalCatcher::Caught(), 0);
 }

@@ -23,8 +23,11 @@
 #include <QWidget>
 
 #include <chrono>
+#include <csignal>
 #include <map>
+#include <pthread.h>
 #include <set>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <condition_variable>
@@ -35,6 +38,31 @@
 #include <ostream>
 #include <thread>
 #include <vector>
+
+// In pwtest, where the table printer (support/printers.h) finds them.
+namespace pwtest {
+inline namespace {
+
+struct OrphanCase {
+    const char* label;
+    const char* line;   // %1: a folder; the line kills its program, the test process
+};
+
+enum class ExitWhen { DuringALine, BetweenLines, AfterTheRun };
+
+struct ExitCase {
+    const char* label;
+    ExitWhen when;
+    int status;
+};
+
+struct ChildSignalCase {
+    const char* label;
+    void (*apply)();   // changes SIGCHLD as a launcher may have left it
+};
+
+} // namespace
+} // namespace pwtest
 
 using platform::Shell;
 
@@ -607,5 +635,255 @@ TEST_F(ShellQuit, TheMenuOpensAndQuitsButChoosesNothingElse)
     QCoreApplication::processEvents();
     EXPECT_EQ(window.othersChosen, 0);
 }
+
+
+// --- how the shell starts, and that it never outlives the program ------------------------
+
+// What this thread blocks now.
+sigset_t blockedNow()
+{
+    sigset_t now;
+    sigemptyset(&now);
+    ::pthread_sigmask(SIG_BLOCK, nullptr, &now);
+    return now;
+}
+
+// The line starts with the default for every signal and none blocked, whatever this
+// process set, in a process group of its own; and this thread's mask is as it was.
+TEST(ShellTest, TheShellStartsWithDefaultSignalsNoneBlockedInAGroupOfItsOwn)
+{
+    struct sigaction ignore {}, previousUsr2 {}, previousPipe {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ASSERT_EQ(::sigaction(SIGUSR2, &ignore, &previousUsr2), 0);
+    ASSERT_EQ(::sigaction(SIGPIPE, &ignore, &previousPipe), 0);
+    sigset_t block, previousMask;
+    sigemptyset(&block);
+    sigaddset(&block, SIGUSR1);
+    sigaddset(&block, SIGCHLD);
+    ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, &block, &previousMask), 0);
+    const auto restore = qScopeGuard([&] {
+        ::pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
+        ::sigaction(SIGUSR2, &previousUsr2, nullptr);
+        ::sigaction(SIGPIPE, &previousPipe, nullptr);
+    });
+    const sigset_t before = blockedNow();
+
+    Shell shell;
+    // The shell's own figures; sed is run in its place, as it was left.
+    shell.Execute(QStringLiteral("echo \"group $(sed 's/.*) //' /proc/$$/stat | cut -d' ' -f3) shell $$\"; "
+                                 "exec sed -n 's/^\\(SigBlk\\|SigIgn\\):[[:space:]]*/\\1 /p' /proc/self/status"));
+    ASSERT_EQ(shell.ExitCode(), 0) << shell.ErrorOutput().constData();
+    const QStringList lines = shell.Result().split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3) << shell.Result().toStdString();
+    const QStringList group = lines[0].split(u' ');
+    ASSERT_EQ(group.size(), 4);
+    EXPECT_EQ(group[1], group[3]);   // its group's id is its own
+    EXPECT_NE(group[1].toInt(), ::getpgrp());
+    EXPECT_EQ(lines[1], QStringLiteral("SigBlk 0000000000000000"));
+    EXPECT_EQ(lines[2], QStringLiteral("SigIgn 0000000000000000"));
+
+    const sigset_t after = blockedNow();
+    for (int sig = 1; sig < NSIG; ++sig)
+        EXPECT_EQ(sigismember(&after, sig), sigismember(&before, sig)) << "signal " << sig;
+}
+
+// The shell dies with its program, however that ends: the rest of its line never runs, so
+// a page never follows into the file once the program is gone, not even one whose request
+// was still running in a command substitution.
+class ShellDeathTest : public ::testing::TestWithParam<pwtest::OrphanCase> {};
+
+// A folder this test and its death-test child (a new run of this test executable that runs
+// the test from its start) share: the first makes it and names it to the child in the
+// environment.
+QString sharedFolder(const char* variable)
+{
+    if (!qEnvironmentVariableIsSet(variable))
+        qputenv(variable, QFile::encodeName(pwtest::ScratchFolder()));
+    return qEnvironmentVariable(variable);
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Whether the process pid runs, a zombie aside.
+bool runs(pid_t pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = stat.readAll();
+    const QByteArray state = text.mid(text.lastIndexOf(')') + 2, 1);
+    return state != "Z" && state != "X";
+}
+
+// The processes, zombies aside, in the process group group.
+std::set<pid_t> runningInGroup(pid_t group)
+{
+    std::set<pid_t> found;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const pid_t pid = entry.toInt(&number);
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!number || !stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = stat.readAll();
+        const QList<QByteArray> rest = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        if (rest.size() >= 3 && rest[2].toInt() == group && rest[0] != "Z" && rest[0] != "X")
+            found.insert(pid);
+    }
+    return found;
+}
+
+TEST_P(ShellDeathTest, ALineWhoseProgramDiesDoesNotGoOn)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const pwtest::EnvironmentGuard environment;
+    const QString folder = sharedFolder("PW_ORPHAN_FOLDER");
+    const QString line = QString::fromUtf8(GetParam().line).arg(folder);
+    EXPECT_EXIT(
+        {
+            Shell shell;
+            shell.Execute(line);
+            std::_Exit(0);   // not reached: the line kills this process first
+        },
+        ::testing::KilledBySignal(SIGKILL), "");
+
+    bool isNumber = false;
+    const pid_t shellPid = fileBytes(folder + QStringLiteral("/shell")).trimmed().toInt(&isNumber);
+    ASSERT_TRUE(isNumber) << "the line did not start";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !runs(shellPid); }, 2000)) << "the shell outlived its program";
+    // Past the time the rest of the line would have taken.
+    QTest::qWait(1500);
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/out"))) << fileBytes(folder + QStringLiteral("/out")).constData();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Orphans, ShellDeathTest,
+    ::testing::Values(
+        pwtest::OrphanCase{"ACommandSubstitutionStillRunning",
+                           "echo $$ > '%1/shell'; s=$(kill -9 $PPID; sleep 1; echo page); echo \"$s\" >> '%1/out'"},
+        pwtest::OrphanCase{"ACommandStillRunning", "echo $$ > '%1/shell'; kill -9 $PPID; sleep 1; echo page >> '%1/out'"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// exit() while the run goes on (Qt's, when the display connection breaks) ends as a quit
+// does, with status 1: the running line with all it started, a page it was appending
+// taken out of the file, each runner's scratch folder removed. After the run's end an
+// exit() is the program's own, and left alone.
+class ShellExitDeathTest : public ::testing::TestWithParam<pwtest::ExitCase> {};
+
+TEST_P(ShellExitDeathTest, EndsTheLineAndCleansUp)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const pwtest::ExitCase& c = GetParam();
+    const pwtest::EnvironmentGuard environment;
+    const QString folder = sharedFolder("PW_EXIT_FOLDER");
+    const QString out = folder + QStringLiteral("/out.txt");
+    const QString line = QStringLiteral("printf 'half a pa' >> '%1'; echo $$ > '%2/shell'; sleep 30; echo ge >> '%1'")
+                             .arg(out, folder);
+    EXPECT_EXIT(
+        {
+            platform::RunFrameworkInitialization({});
+            Shell shell;
+            // A page appended whole, and where the scratch folder is.
+            shell.ExecuteAppending(QStringLiteral("printf 'whole page\\n' >> '%1'; dirname %2 > '%3/scratch'")
+                                       .arg(out, shell.ScratchShellPath(), folder),
+                                   platform::FolderItem(out));
+            switch (c.when) {
+            case pwtest::ExitWhen::DuringALine: {
+                QTimer poll;
+                QObject::connect(&poll, &QTimer::timeout, [&] {
+                    if (QFile::exists(folder + QStringLiteral("/shell")))
+                        std::exit(0);
+                });
+                poll.start(10);
+                shell.ExecuteAppending(line, platform::FolderItem(out));
+                break;
+            }
+            case pwtest::ExitWhen::BetweenLines:
+                QTimer::singleShot(10, [] { std::exit(0); });
+                QTest::qWait(10000);
+                break;
+            case pwtest::ExitWhen::AfterTheRun:
+                platform::RuntimeExit();
+                std::exit(0);
+            }
+            std::_Exit(2);   // not reached
+        },
+        ::testing::ExitedWithCode(c.status), "");
+
+    EXPECT_EQ(fileBytes(out), QByteArray("whole page\n"));
+    const QString scratch = QString::fromUtf8(fileBytes(folder + QStringLiteral("/scratch")).trimmed());
+    ASSERT_FALSE(scratch.isEmpty());
+    if (c.status == 1) {
+        EXPECT_FALSE(QFileInfo::exists(scratch)) << scratch.toStdString();
+    }
+    bool isNumber = false;
+    const pid_t shellPid = fileBytes(folder + QStringLiteral("/shell")).trimmed().toInt(&isNumber);
+    if (c.when == pwtest::ExitWhen::DuringALine) {
+        ASSERT_TRUE(isNumber);
+        // Ended at once, with every process of its group.
+        EXPECT_TRUE(runningInGroup(shellPid).empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ExitDuringTheRun, ShellExitDeathTest,
+    ::testing::Values(pwtest::ExitCase{"DuringALine", pwtest::ExitWhen::DuringALine, 1},
+                      pwtest::ExitCase{"BetweenLines", pwtest::ExitWhen::BetweenLines, 1},
+                      pwtest::ExitCase{"AfterTheRun", pwtest::ExitWhen::AfterTheRun, 0}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// Started with SIGCHLD as some launchers and service managers leave it, the run still
+// waits for each line and reads its exit code.
+class ChildSignalAtStart : public ::testing::TestWithParam<pwtest::ChildSignalCase> {};
+
+TEST_P(ChildSignalAtStart, TheRunStillReadsEachLinesExitCode)
+{
+    struct sigaction saved {};
+    ASSERT_EQ(::sigaction(SIGCHLD, nullptr, &saved), 0);
+    const sigset_t savedMask = blockedNow();
+    const auto restore = qScopeGuard([&] {
+        ::sigaction(SIGCHLD, &saved, nullptr);
+        ::pthread_sigmask(SIG_SETMASK, &savedMask, nullptr);
+    });
+    GetParam().apply();
+    platform::RuntimeInit(0, nullptr);
+    Shell shell;
+    shell.Execute(QStringLiteral("echo ran; exit 3"));
+    EXPECT_EQ(shell.ExitCode(), 3);
+    EXPECT_EQ(shell.Result(), QStringLiteral("ran\n"));
+    shell.Execute(QStringLiteral("true"));
+    EXPECT_EQ(shell.ExitCode(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ChildSignal, ChildSignalAtStart,
+    ::testing::Values(pwtest::ChildSignalCase{"Ignored",
+                                              [] {
+                                                  struct sigaction ignore {};
+                                                  ignore.sa_handler = SIG_IGN;
+                                                  sigemptyset(&ignore.sa_mask);
+                                                  ::sigaction(SIGCHLD, &ignore, nullptr);
+                                              }},
+                      pwtest::ChildSignalCase{"DefaultWithNoChildWait",
+                                              [] {
+                                                  struct sigaction noWait {};
+                                                  noWait.sa_handler = SIG_DFL;
+                                                  noWait.sa_flags = SA_NOCLDWAIT;
+                                                  sigemptyset(&noWait.sa_mask);
+                                                  ::sigaction(SIGCHLD, &noWait, nullptr);
+                                              }},
+                      pwtest::ChildSignalCase{"Blocked",
+                                              [] {
+                                                  sigset_t block;
+                                                  sigemptyset(&block);
+                                                  sigaddset(&block, SIGCHLD);
+                                                  ::pthread_sigmask(SIG_BLOCK, &block, nullptr);
+                                              }}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 } // namespace

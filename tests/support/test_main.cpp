@@ -2,11 +2,12 @@
 // application object, and for each test a fresh start: its own empty preferences folder,
 // curl configuration and scratch folders, a fresh runtime with no quit pending, and
 // afterwards the process put back as the test found it (environment, umask, application
-// name, desktop entry and icon, open windows). The offscreen platform's notes on what it
-// does not do are held back, every other message printed.
+// name, desktop entry and icon, open windows, the quit signals). The offscreen platform's
+// notes on what it does not do are held back, every other message printed.
 #include "support/test_env.h"
 
 #include "platform/runtime.h"
+#include "platform/testing.h"
 
 #include <QApplication>
 #include <QDir>
@@ -66,8 +67,10 @@ public:
     void OnTestEnd(const ::testing::TestInfo& test) override
     {
         // Windows a test left open, the application object of its run; then the
-        // program's own objects (the test executable's hooks).
+        // program's own objects (the test executable's hooks). The quit signals get back
+        // what they had (the shut-down leaves them doing nothing, as a program needs).
         platform::RuntimeExit();
+        platform::test::RestoreQuitSignals();
         pwtest::detail::RunTestEndHooks();
         folders_.reset();
         QDir(root_ + QStringLiteral("/test-%1").arg(count_)).removeRecursively();

@@ -30,15 +30,21 @@ void SetDesktopEntry(const QString& entryName, const QString& iconName);
 // First call of a run. Keeps the process arguments for Qt; the program never sees them.
 // When HOME is unset or empty, sets it to the home folder of the user's account entry
 // (getpwuid), as GLib takes it, so the preferences folder, the save dialog and the
-// command lines all see that home.
+// command lines all see that home. Sets the signal dispositions the command runner
+// relies on (SIGCHLD is not left ignored).
 void RuntimeInit(int argc, char** argv);
 // Shuts the runtime down; the exit status: 0, or 1 after an unhandled exception or when
 // there was no display.
 std::int32_t RuntimeExit();
 // Sets the framework up (the Qt application, when none exists yet) and calls startup once.
 // From then until RuntimeExit, SIGTERM, SIGINT and SIGHUP quit the run as Quit() does
-// (one the process was started ignoring stays ignored); RuntimeExit puts back what they
-// had.
+// (one the process was started ignoring stays ignored); from RuntimeExit on they do
+// nothing, so that the program ends as the first one asked (platform::test's
+// RestoreQuitSignals puts back what they had).
+// Should the process end through exit() before RuntimeExit (Qt's, when the connection to
+// the display breaks), it ends as on a quit, destroying nothing, with status 1: each
+// running command line is ended and a page it was appending taken out of its file, the
+// command runners' scratch folders are removed.
 // With no display to open windows on (no DISPLAY, WAYLAND_DISPLAY or chosen Qt platform),
 // it says so in one line on standard error and calls nothing. A display that is named
 // but cannot be opened is told in one line on standard error too, naming it (and the

@@ -14,6 +14,9 @@ namespace platform {
 namespace test {
 struct Access;
 }
+namespace detail {
+struct ShellsAtExit;
+}
 
 class Shell {
 public:
@@ -23,7 +26,9 @@ public:
     Shell& operator=(const Shell&) = delete;
 
     // Runs the line with /bin/sh -c (LC_ALL=C, standard input closed, no time-out of its
-    // own, in a process group of its own) and returns when the shell has exited. While it
+    // own, in a process group of its own) and returns when the shell has exited. The
+    // shell never outlives the program, however that ends: it is killed with the thread
+    // that started it (a kill -9, a crash), so the rest of its line never starts. While it
     // waits the windows keep painting and the way to quit stays open (the menus, the quit
     // item's shortcut, closing a window), but no other user input is delivered: what
     // becomes of it, the rules of held input in platform/src/input_hold.h. Once QuitRequested(), the line is ended together with
@@ -32,9 +37,9 @@ public:
     // no output.
     void Execute(const QString& commandLine);
     // Execute for a line that appends to target: when the line does not succeed (an exit
-    // code other than 0, or ended because of a quit), a regular file there is cut back to
-    // the length it had before, so no part of what the line was appending stays in it.
-    // Devices and pipes are left alone.
+    // code other than 0, or ended because of a quit, or by the process's exit() while the
+    // run goes on), a regular file there is cut back to the length it had before, so no
+    // part of what the line was appending stays in it. Devices and pipes are left alone.
     void ExecuteAppending(const QString& commandLine, const FolderItem& target);
     // Standard output of the most recent Execute, decoded as UTF-8.
     QString Result() const;
@@ -61,12 +66,14 @@ public:
     // The path, quoted for the shell like FolderItem::ShellPath, of a file that only this
     // runner's lines use: in a folder of its own, owner-only, made on the first call in
     // $TMPDIR (in /tmp when TMPDIR is unset or empty) and removed with everything in it
-    // when the runner goes. Empty when no such folder can be made there: a TMPDIR that
-    // names no folder that can be written is never replaced by another folder.
+    // when the runner goes (or the process's exit() while the run goes on). Empty when no
+    // such folder can be made there: a TMPDIR that names no folder that can be written is
+    // never replaced by another folder.
     QString ScratchShellPath();
 
 private:
     friend struct test::Access;
+    friend struct detail::ShellsAtExit;
 
     struct Child {
         pid_t pid = -1;
@@ -78,8 +85,6 @@ private:
     bool spawn(const QString& commandLine, Child& child);
     // Collects the output until the line has ended and been reaped, or ends it on quit.
     void wait(Child& child);
-    // Ends the line's process group: SIGTERM, a short grace, SIGKILL; then reaps.
-    void end(Child& child);
 
     QByteArray stdout_;
     QByteArray stderr_;
@@ -89,6 +94,17 @@ private:
     bool tooLong_ = false; // the most recent line could not start: too long (E2BIG)
     qint64 outputLimit_ = 0;
     std::unique_ptr<QTemporaryDir> scratch_;
+
+    // What the exit path needs to end this runner's line and clean up after it, as plain
+    // values it reads without Qt: the line now running (pid -1 between lines), the file
+    // ExecuteAppending's line appends to (empty for other lines) with the length it keeps,
+    // and the scratch folder (empty until made). Every runner is on one list while it lives.
+    Child running_;
+    QByteArray appendPath_;
+    off_t appendKeep_ = 0;
+    QByteArray scratchFolder_;
+    Shell* previousLive_ = nullptr;
+    Shell* nextLive_ = nullptr;
 };
 
 } // namespace platform

@@ -1,8 +1,8 @@
 #pragma once
 // What only tests use: the class records in order, the application object, the seam the
 // dialogs pass through, the clipboard's text, a line's output as bytes, and what the
-// windows and controls show (their geometry, a popup's rows, what a bar shows). The
-// program never includes it.
+// windows and controls show (their geometry, a popup's rows, what a bar shows), the quit
+// signals put back. The program never includes it.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -80,6 +80,10 @@ QMainWindow* QtWindow(const Window& window);
 
 // Standard output of the runner's most recent line, byte for byte.
 QByteArray ResultBytes(const Shell& shell);
+
+// Puts back the dispositions SIGTERM, SIGINT and SIGHUP had before a run took them: the
+// runtime's shut-down leaves them doing nothing, for the rest of the program's life.
+void RestoreQuitSignals();
 
 // Reaches, for the functions above, what a class keeps to itself.
 struct Access;
