@@ -19,9 +19,9 @@ namespace commands {
 // the answer's HTTP status ("000" without one) first on its standard error. A details or
 // mentions line whose request failed (no connection, a status other than 200, an answer
 // cut short, a stall) exits kRequestFailed; a line that could not write the output file
-// exits kNotWritten. The profile list exits with curl's own status.
+// exits kFileNotWritten. The profile list exits with curl's own status.
 constexpr int kRequestFailed = 100;
-constexpr int kNotWritten = 101;
+constexpr int kFileNotWritten = 101;
 
 // The most of an answer the program reads into memory, or keeps in the scratch file to
 // read: far above any real one (a list of 100,000 profiles is under 10 MB), and a service
@@ -53,15 +53,15 @@ QString ProfileDetails(const QString& profileId, const QString& key, const QStri
 // One page of mentions appended to the file at shellPath, one mention text a line. The
 // page is taken whole into the scratch file first, byte for byte: a failed request (any
 // status but 200 included) appends nothing and exits kRequestFailed; a failed append
-// exits kNotWritten. pageNumber is absent on the first request of a fetch.
+// exits kFileNotWritten. pageNumber is absent on the first request of a fetch.
 QString Mentions(const QString& segment, const QString& tag, const QString& profileId,
                  std::optional<std::int64_t> pageNumber, const QString& key, const QString& shellPath,
                  const QString& scratchPath, const CurlLimits& limits = {});
 
 // Removes the file (a regular file or a link); a file that is not there is no failure.
-// Exits kNotWritten when it cannot be removed.
+// Exits kFileNotWritten when it cannot be removed.
 QString Delete(const QString& shellPath);
-// Creates the file empty when absent (appends nothing); exits kNotWritten when it cannot.
+// Creates the file empty when absent (appends nothing); exits kFileNotWritten when it cannot.
 QString CreateEmpty(const QString& shellPath);
 
 // "pw_" + profile name + platform row text + ".txt", with every "/", " " and ":" removed,

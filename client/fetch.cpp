@@ -16,7 +16,7 @@ namespace {
 
 const QString kTotalUnreadable = QStringLiteral("Sorry, the number of mentions could not be read from the service!");
 const QString kIncomplete = QStringLiteral("Sorry, the download failed before the end: the file is incomplete!");
-const QString kNotWritten = QStringLiteral("Sorry, the output file could not be written!");
+const QString kFileUnwritable = QStringLiteral("Sorry, the output file could not be written!");
 const QString kNoScratch = QStringLiteral(
     "Sorry, a temporary file could not be created! Check that the temporary folder can be written.");
 
@@ -57,7 +57,7 @@ void Window1::fetchMentions(const platform::FolderItem& file, const QString& pro
     if (deleted == Outcome::Ended)
         return;
     if (deleted != Outcome::Answered) {
-        platform::MsgBox(kNotWritten);
+        platform::MsgBox(kFileUnwritable);
         return;
     }
     if (total <= 0) {
@@ -65,7 +65,7 @@ void Window1::fetchMentions(const platform::FolderItem& file, const QString& pro
         if (created == Outcome::Ended)
             return;
         if (created != Outcome::Answered) {
-            platform::MsgBox(kNotWritten);
+            platform::MsgBox(kFileUnwritable);
             return;
         }
     }
@@ -85,7 +85,7 @@ void Window1::fetchMentions(const platform::FolderItem& file, const QString& pro
         if (fetched == Outcome::Ended)
             return;
         if (fetched == Outcome::NotWritten) {
-            platform::MsgBox(kNotWritten);
+            platform::MsgBox(kFileUnwritable);
             return;
         }
         if (fetched != Outcome::Answered) {

@@ -32,7 +32,7 @@ Outcome LineOutcome(const FinishedLine& line)
         return Outcome::Ended;
     if (line.cut)
         return Outcome::Unreachable;
-    if (line.exitCode == kNotWritten)
+    if (line.exitCode == kFileNotWritten)
         return Outcome::NotWritten;
     if (line.exitCode == 0)
         return Outcome::Answered;

@@ -35,7 +35,7 @@ namespace {
 const QString kDone = QStringLiteral("Done!");
 const QString kTotalUnreadable = QStringLiteral("Sorry, the number of mentions could not be read from the service!");
 const QString kIncomplete = QStringLiteral("Sorry, the download failed before the end: the file is incomplete!");
-const QString kNotWritten = QStringLiteral("Sorry, the output file could not be written!");
+const QString kFileUnwritable = QStringLiteral("Sorry, the output file could not be written!");
 
 QByteArray joinLines(const std::vector<QByteArray>& lines)
 {
@@ -317,7 +317,7 @@ TEST_F(Fetch, AFileThatCannotBeWrittenIsTold)
 {
     open(150);
     fetchInto(ScratchFolder() + QStringLiteral("/no/such/folder/out.txt"));
-    EXPECT_EQ(harness->dialogs.messages, std::vector<QString>{kNotWritten});
+    EXPECT_EQ(harness->dialogs.messages, std::vector<QString>{kFileUnwritable});
     EXPECT_EQ(harness->dialogs.beeps, 0);
     EXPECT_EQ(mentionRequests().size(), 1u);   // stopped at the first page
 }
@@ -336,7 +336,7 @@ TEST_F(Fetch, AFileThatReachesItsSizeLimitIsTold)
     fetchInto(output);
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &saved), 0);
 
-    EXPECT_EQ(harness->dialogs.messages, std::vector<QString>{kNotWritten});
+    EXPECT_EQ(harness->dialogs.messages, std::vector<QString>{kFileUnwritable});
     EXPECT_EQ(harness->dialogs.beeps, 0);
     const std::size_t pages = mentionRequests().size();
     EXPECT_GT(pages, 1u);
@@ -424,7 +424,7 @@ TEST_F(Fetch, AFullDeviceIsToldAndKept)
                      << std::strerror(errno) << ")";
     open(150);
     fetchInto(device);
-    EXPECT_EQ(harness->dialogs.messages, std::vector<QString>{kNotWritten});
+    EXPECT_EQ(harness->dialogs.messages, std::vector<QString>{kFileUnwritable});
     EXPECT_EQ(harness->dialogs.beeps, 0);
     struct stat after {};
     ASSERT_EQ(::stat(QFile::encodeName(device).constData(), &after), 0);
