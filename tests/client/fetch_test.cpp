@@ -466,21 +466,32 @@ TEST_F(Fetch, HostileOutputPathsNameExactlyTheChosenFile)
     }
 }
 
-// The total's reader has its own table (answers_test.cpp); this is its wiring: the number
-// at the start of the text counts, and a total below one writes an empty file.
-TEST(FetchTotal, TheNumberReadFromTheDetailsDrivesThePages)
+// The total's reader has its own table (answers_test.cpp); this is its wiring, with the
+// real curl: a plain whole number drives the pages, and anything else is told before the
+// chosen file is touched or a page asked for.
+TEST(FetchTotal, OnlyAPlainWholeNumberDrivesThePages)
 {
     const struct {
         const char* label;
         const char* text;   // inside <total_mentions>
-        std::int64_t pages;
-        std::int64_t lines;
-    } cases[] = {{"number then letters", "250abc", 3, 250}, {"negative", "-5", 0, 0}};
+        std::optional<std::int64_t> lines;   // nullopt: the total cannot be read
+    } cases[] = {
+        {"plain", "250", 250},
+        {"blanks around it", " 250 ", 250},
+        {"a leading plus", "+250", 250},
+        {"zero", "0", 0},
+        {"thousands comma", "1,234", std::nullopt},
+        {"thousands blank", "1 234", std::nullopt},
+        {"hexadecimal", "0x1F4", std::nullopt},
+        {"negative", "-250", std::nullopt},
+        {"number then letters", "12abc", std::nullopt},
+        {"past the 32-bit range", "9999999999999", std::nullopt},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         const auto removeKey = qScopeGuard([] { QFile::remove(PrefsFilePath()); });
         ServiceScript script;
-        script.profiles = {{QStringLiteral("7"), QStringLiteral("Prof"), c.lines}};
+        script.profiles = {{QStringLiteral("7"), QStringLiteral("Prof"), c.lines.value_or(250)}};
         StoreKey(script.validKey.toLatin1());
         AppHarness harness(script);
         const QByteArray details = "<?xml version=\"1.0\"?>\n<profile>\n  <total_mentions>" + QByteArray(c.text) +
@@ -498,11 +509,18 @@ TEST(FetchTotal, TheNumberReadFromTheDetailsDrivesThePages)
         harness.dialogs.saveAnswers.push_back(output);
         harness.click();
 
+        const std::size_t pages = harness.service.requestsTo(QStringLiteral("/api/twitter/mentions")).size();
+        if (!c.lines) {
+            EXPECT_EQ(harness.dialogs.messages, std::vector<QString>{kTotalUnreadable});
+            EXPECT_EQ(harness.dialogs.beeps, 0);
+            EXPECT_EQ(pages, 0u);
+            EXPECT_EQ(FileBytes(output), QByteArray("old content\n"));
+            continue;
+        }
         EXPECT_EQ(harness.dialogs.messages, std::vector<QString>{kDone});
-        EXPECT_EQ(harness.service.requestsTo(QStringLiteral("/api/twitter/mentions")).size(),
-                  static_cast<std::size_t>(c.pages));
+        EXPECT_EQ(pages, static_cast<std::size_t>((*c.lines + 99) / 100));
         EXPECT_TRUE(QFileInfo(output).isFile());
-        EXPECT_EQ(FileBytes(output), joinLines(ExpectedMentionLines(QStringLiteral("twitter"), c.lines)));
+        EXPECT_EQ(FileBytes(output), joinLines(ExpectedMentionLines(QStringLiteral("twitter"), *c.lines)));
     }
 }
 
