@@ -34,7 +34,10 @@ using CurlLimits = service::CurlLimits;
 QString PercentEncode(const QString& value);
 
 // Every request: silent, an HTTP error status fails it, and a request that cannot
-// connect or receives no byte within the limits fails too.
+// connect or receives no byte within the limits fails too. It asks for the answer
+// compressed in any encoding this curl decodes, and decodes it (--compressed): a service
+// may compress unasked, and a page kept as it came would hold no line the tag matches.
+// An answer that cannot be decoded fails the request (curl's exit 61).
 QString CurlInvocation(const CurlLimits& limits = {});
 
 // The profile list; its output is the service's answer, and its standard error the

@@ -8,7 +8,7 @@ using namespace commands;
 // The lines as they ship, with the shipped limits: 30 s to connect, 60 s without data.
 TEST(CommandLines, CarryOrdinaryValuesExactlyAsTyped)
 {
-    const QString curl = QStringLiteral("curl -s --fail --connect-timeout 30 --speed-limit 1 --speed-time 60");
+    const QString curl = QStringLiteral("curl -s --fail --compressed --connect-timeout 30 --speed-limit 1 --speed-time 60");
     const QString take = ": > '/s' && s=$(" + curl + " -o '/s' -w '%{http_code}%{stderr}%{http_code}' ";
     EXPECT_EQ(ProfileList(QStringLiteral("abc-DEF_123.x~y")),
               curl + " -w '%{stderr}%{http_code}' 'http://api.pondwhirl.com/api/profile/list_all?api_key=abc-DEF_123.x~y'");
@@ -34,7 +34,7 @@ TEST(CommandLines, CarryOrdinaryValuesExactlyAsTyped)
 TEST(CommandLines, EveryRequestCarriesTheLimitsItIsGiven)
 {
     const CurlLimits limits{4, 2};
-    const QString curl = QStringLiteral("curl -s --fail --connect-timeout 4 --speed-limit 1 --speed-time 2 ");
+    const QString curl = QStringLiteral("curl -s --fail --compressed --connect-timeout 4 --speed-limit 1 --speed-time 2 ");
     EXPECT_TRUE(ProfileList(QStringLiteral("K"), limits).startsWith(curl));
     EXPECT_TRUE(ProfileDetails(QStringLiteral("1"), QStringLiteral("K"), QStringLiteral("'/s'"), limits)
                     .contains("2>/dev/null; " + curl));

@@ -313,6 +313,40 @@ INSTANTIATE_TEST_SUITE_P(Fetch, FailedPage,
                                            PageFault{"Stalled", Answer::Mode::Stall, 200}),
                          [](const auto& info) { return std::string(info.param.label); });
 
+// A service may send its answers gzip-encoded: each is read as the plain one, and a page
+// that cannot be decoded fails as any broken page does, never dropped.
+TEST_F(Fetch, CompressedAnswersAreReadAndAnUndecodablePageFailsTheFetch)
+{
+    using Encoding = Answer::Encoding;
+    const struct {
+        const char* label;
+        Encoding encoding;                       // the list, the details and every page
+        std::map<int, Encoding> pageEncodings;   // pages of their own
+        QString message;
+        std::int64_t lines;
+    } cases[] = {
+        {"every answer gzip-encoded", Encoding::Gzip, {}, kDone, 300},
+        {"one page gzip-encoded", Encoding::Identity, {{1, Encoding::Gzip}}, kDone, 300},
+        {"an undecodable page", Encoding::Identity, {{1, Encoding::CorruptGzip}}, kIncomplete, 100},
+        {"an undecodable first page", Encoding::Gzip, {{0, Encoding::CorruptGzip}}, kIncomplete, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const auto removeKey = qScopeGuard([] { QFile::remove(PrefsFilePath()); });
+        ServiceScript script;
+        script.encoding = c.encoding;
+        script.pageEncodings = c.pageEncodings;
+        open(300, 0, script);
+        WriteFile(output, "old content\n");
+        fetchInto(output);
+        EXPECT_EQ(harness->dialogs.messages, std::vector<QString>{c.message});
+        EXPECT_EQ(harness->dialogs.beeps, c.message == kDone ? 1 : 0);
+        EXPECT_EQ(mentionRequests().size(), c.lines / 100 + (c.message == kDone ? 0 : 1));
+        EXPECT_EQ(FileBytes(output), joinLines(ExpectedMentionLines(QStringLiteral("twitter"), c.lines)));
+        harness.reset();
+    }
+}
+
 TEST_F(Fetch, AFileThatCannotBeWrittenIsTold)
 {
     open(150);

@@ -185,6 +185,59 @@ TEST_F(RealLines, APageAppendsTheTextOfEachLineHoldingTheTag)
     }
 }
 
+// Every line asks for a compressed answer and reads a gzip-encoded one as the plain one;
+// one that cannot be decoded fails its request as any broken answer does.
+TEST_F(RealLines, AGzipEncodedAnswerIsDecodedAndAnUndecodableOneFails)
+{
+    using Encoding = Answer::Encoding;
+    const struct {
+        const char* label;
+        Encoding encoding;
+        Outcome outcome;
+    } cases[] = {
+        {"plain", Encoding::Identity, Outcome::Answered},
+        {"gzip", Encoding::Gzip, Outcome::Answered},
+        {"corrupt gzip", Encoding::CorruptGzip, Outcome::Unreachable},
+    };
+    ServiceScript script;
+    script.profiles = {{QStringLiteral("7"), QStringLiteral("Acme"), 150}};
+    const QString output = ScratchFolder() + QStringLiteral("/out.txt");
+    QByteArray detailsLines;
+    for (const QByteArray& line : DetailsXml(150, QStringLiteral("7"), QStringLiteral("Acme")).split('\n'))
+        if (line.contains("<total_"))
+            detailsLines += line + '\n';
+    QByteArray pageLines;
+    for (const QByteArray& line : ExpectedMentionLines(QStringLiteral("twitter"), 100))
+        pageLines += line + '\n';
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        script.encoding = c.encoding;
+        service.setScript(script);
+        service.clearRequests();
+        const bool answered = c.outcome == Outcome::Answered;
+
+        EXPECT_EQ(list(), c.outcome);
+        EXPECT_EQ(platform::test::ResultBytes(shell), answered ? ProfileListXml(script.profiles) : QByteArray());
+        EXPECT_EQ(details(), c.outcome);
+        if (answered) {
+            EXPECT_EQ(platform::test::ResultBytes(shell), detailsLines);
+        }
+        QFile::remove(output);
+        EXPECT_EQ(page(output), c.outcome);
+        EXPECT_EQ(QFile::exists(output), answered);
+        if (answered) {
+            QFile file(output);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), pageLines);
+        }
+
+        const std::vector<Request> requests = service.requests();
+        EXPECT_EQ(requests.size(), 3u);
+        for (const Request& r : requests)
+            EXPECT_TRUE(r.acceptEncoding.contains("gzip")) << r.path.toStdString() << ": " << r.acceptEncoding.data();
+    }
+}
+
 TEST_F(RealLines, ADetailsAnswerWithoutATotalIsStillAnAnswer)
 {
     service.answerAll(Answer{200, DetailsXmlWithoutTotal(QStringLiteral("7"), QStringLiteral("Acme"))});
