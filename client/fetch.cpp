@@ -19,6 +19,7 @@ const QString kIncomplete = QStringLiteral("Sorry, the download failed before th
 const QString kFileUnwritable = QStringLiteral("Sorry, the output file could not be written!");
 const QString kNoScratch = QStringLiteral(
     "Sorry, a temporary file could not be created! Check that the temporary folder can be written.");
+const QString kKeyNotValid = QStringLiteral("Sorry, the API Key you provided is not valid!");
 
 constexpr std::int64_t kMentionsPerPage = 100;
 
@@ -43,6 +44,17 @@ void Window1::fetchMentions(const platform::FolderItem& file, const QString& pro
         client::RunReading(shell, commands::ProfileDetails(profileId, apiKey(), scratch, service::requestLimits));
     if (details == Outcome::Ended)
         return;
+    // A line too long to start holds a key pasted at tens of kilobytes: no request was
+    // made, and no key is so long.
+    if (details == Outcome::TooLong) {
+        platform::MsgBox(kKeyNotValid);
+        return;
+    }
+    // The temporary folder cannot take the answer (it is full): not the service's fault.
+    if (details == Outcome::NoScratch) {
+        platform::MsgBox(kNoScratch);
+        return;
+    }
     const std::optional<std::int32_t> read =
         details == Outcome::Answered ? answers::MentionsTotal(shell.Result()) : std::nullopt;
     if (!read) {
@@ -88,6 +100,8 @@ void Window1::fetchMentions(const platform::FolderItem& file, const QString& pro
             platform::MsgBox(kFileUnwritable);
             return;
         }
+        // Whatever else failed (the service, the connection, the temporary folder, a key
+        // typed meanwhile that makes the line too long), the file lacks pages.
         if (fetched != Outcome::Answered) {
             platform::MsgBox(kIncomplete);
             return;

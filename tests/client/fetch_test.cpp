@@ -2,6 +2,7 @@
 #include "support/app_harness.h"
 
 #include "client/quit_support.h"
+#include "client/small_tmpfs.h"
 #include "support/signal_catcher.h"
 
 #include "platform/testing.h"
@@ -445,6 +446,71 @@ TEST_F(Fetch, TheAnswersAreKeptInTheTemporaryFolderOrTheFetchSaysItCannotBe)
         ASSERT_EQ(seen.size(), 1);
         // <folder>/shell-XXXXXX/scratch
         EXPECT_EQ(QFileInfo(QFileInfo(seen[0]).path()).path(), c.madeIn);
+    }
+}
+
+// A key pasted at tens of kilobytes before a fetch: it is not stored (and that is told),
+// its line cannot start, and it is told as not valid, with the file untouched.
+TEST_F(Fetch, AKeyTooLongForItsLineIsToldAsNotValid)
+{
+    const QString kKeyNotValid = QStringLiteral("Sorry, the API Key you provided is not valid!");
+    const QString kNotStored = QStringLiteral("Sorry, a key longer than 255 bytes cannot be stored!");
+    const QString keys[] = {QString(30000, QChar(0x00E9)), QString(140000, QLatin1Char('k'))};
+    open(250);
+    const QByteArray stored = PrefsBytes();
+    for (const QString& key : keys) {
+        SCOPED_TRACE(key.size());
+        harness->keyField().SetText(key);
+        harness->dialogs.messages.clear();
+        harness->service.clearRequests();
+        WriteFile(output, "keep me\n");
+        fetchInto(output);
+        EXPECT_EQ(harness->dialogs.messages, (std::vector<QString>{kNotStored, kKeyNotValid}));
+        EXPECT_EQ(harness->dialogs.beeps, 0);
+        EXPECT_TRUE(harness->service.requests().empty());
+        EXPECT_EQ(FileBytes(output), QByteArray("keep me\n"));
+        EXPECT_EQ(PrefsBytes(), stored);
+    }
+    QFile::remove(PrefsFilePath());
+}
+
+// A temporary folder too full for an answer: at the details it is told as the folder's
+// fault and the chosen file stays as it was; during a page the file is incomplete.
+TEST_F(Fetch, AFullTemporaryFolderIsToldAsSuch)
+{
+    const QString kNoScratch = QStringLiteral(
+        "Sorry, a temporary file could not be created! Check that the temporary folder can be written.");
+    const struct {
+        const char* label;
+        qint64 pagesLeft;   // of room in the temporary folder
+        QString message;
+        std::size_t pages;   // requested
+        QByteArray file;
+    } cases[] = {
+        {"full at the details", 0, kNoScratch, 0, "keep me\n"},
+        {"room for the details, not for a page", 1, kIncomplete, 1, ""},
+    };
+    const EnvironmentGuard environment;
+    open(150);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        SmallTmpfs folder(64);
+        if (!folder.mounted())
+            GTEST_SKIP() << folder.why();
+        ASSERT_TRUE(folder.fill(c.pagesLeft));
+        qputenv("TMPDIR", QFile::encodeName(folder.path()));
+        harness->dialogs.messages.clear();
+        harness->service.clearRequests();
+        WriteFile(output, "keep me\n");
+        fetchInto(output);
+        EXPECT_EQ(harness->dialogs.messages, std::vector<QString>{c.message});
+        EXPECT_EQ(harness->dialogs.beeps, 0);
+        EXPECT_EQ(harness->service.requestsTo(QStringLiteral("/api/profile/details")).size(), 1u);
+        EXPECT_EQ(mentionRequests().size(), c.pages);
+        EXPECT_EQ(FileBytes(output), c.file);
+        // The runner's scratch folder went with it.
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                  QStringList{QStringLiteral("filler")});
     }
 }
 

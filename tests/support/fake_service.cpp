@@ -61,6 +61,7 @@ const char* ReasonPhrase(int status)
     switch (status) {
     case 200: return "OK";
     case 204: return "No Content";
+    case 301: return "Moved Permanently";
     case 302: return "Found";
     case 400: return "Bad Request";
     case 401: return "Unauthorized";
