@@ -15,15 +15,34 @@ struct FinishedLine {
     bool tooLong = false;     // not started: too long for the system (E2BIG)
 };
 
+// What became of a finished line. The names speak of requests, but there are three kinds
+// of line, and each value means for each kind:
+//   the list      the profile list: a request whose answer is its output;
+//   a kept line   the details or a mentions page: a request whose answer is kept whole
+//                 in the scratch file before the line goes on (a page then appends it);
+//   a file line   the delete and the empty file (Delete, CreateEmpty): no request, only
+//                 the output file.
 enum class Outcome {
-    Answered,      // the service answered and the line did all it had to
-    Refused,       // the service answered with a 4xx status
-    Unreachable,   // no usable answer: no connection, a time-out, an answer cut short,
-                   // undecodable or too long, a 5xx status, any status but 200
-    NotWritten,    // the output file could not be written
-    NoScratch,     // the scratch file could not be made, or the answer written into it
-    TooLong,       // not started: the line, with a value in it, is too long for the system
-    Ended,         // ended by a quit
+    // The line did all it had to. The list and a kept line: the service answered 200 (and
+    // a page is appended). A file line: the file is removed, or there.
+    Answered,
+    // The list and a kept line: the service answered with a 4xx status. A file line: never.
+    Refused,
+    // The list and a kept line: no usable answer (no connection, a time-out, an answer cut
+    // short, undecodable or too long, a 5xx status, any status but 200), or the line did
+    // not run. A file line: it did not run (the shell could not start, or was killed).
+    Unreachable,
+    // A page or a file line: the output file could not be written (appended to, removed,
+    // made). The list and the details: never.
+    NotWritten,
+    // A kept line: the scratch file could not be made, or the details answer could not be
+    // written into it (the temporary folder is full). The list and a file line: never.
+    NoScratch,
+    // Any line: it did not start, too long for the system (E2BIG); no request was made.
+    // Only a key pasted at tens of kilobytes makes a line so long.
+    TooLong,
+    // Any line: ended by a quit, or not started because of one.
+    Ended,
 };
 
 Outcome LineOutcome(const FinishedLine& line);
