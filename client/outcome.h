@@ -8,7 +8,10 @@ namespace commands {
 
 // A finished command line as its runner left it.
 struct FinishedLine {
-    int exitCode = 0;         // -1 when the shell could not start or was killed by a signal
+    // The shell's exit status; -1 whenever it gave none: the shell could not start (too
+    // long among the causes), was killed by a signal, was ended because of a quit or not
+    // started because of one, or was ended when its output passed the bound.
+    int exitCode = 0;
     QByteArray errorOutput;   // its standard error; the profile list's ends with its status
     bool ended = false;       // ended because of a quit, or not started because of one
     bool cut = false;         // its output passed the bound and it was ended there
