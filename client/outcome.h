@@ -1,7 +1,11 @@
 #pragma once
 // What became of a command line's request, judged from the finished line alone: its exit
-// code, the HTTP status it reported on standard error, and how its runner left it. The
-// one place where a line's success or failure is decided; the callers act on the result.
+// code, the HTTP status the profile list reports on standard error, and how its runner
+// left it. The place where a line's success or failure is decided; the callers act on the
+// result. The runner decides one thing of its own, from the exit code alone: it takes a
+// page back out of the file when the page's line exits with any code but 0 or is ended
+// (Shell::ExecuteAppending), which for a page's line is exactly when the outcome here is
+// not Answered.
 #include <QByteArray>
 
 namespace commands {

@@ -199,6 +199,8 @@ TEST_F(RealLines, EveryRequestLineReportsAsTheRuleReads)
             EXPECT_EQ(details(), c.details);
             QFile::remove(output);
             EXPECT_EQ(page(output), c.page);
+            // The runner cuts a page back by the exit code alone: it agrees with the rule.
+            EXPECT_EQ(shell.ExitCode() == 0, c.page == Outcome::Answered);
             // A failed request appends nothing.
             if (c.page != Outcome::Answered) {
                 EXPECT_FALSE(QFile::exists(output));
