@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <limits>
+
 namespace answers {
 
 namespace {
@@ -40,11 +42,23 @@ std::optional<std::int32_t> MentionsTotal(const QString& detailsAnswer)
         return std::nullopt;
     const QString first = platform::NthField(detailsAnswer, QStringLiteral("<total_"), 2);
     const QString inside = platform::NthField(first, QStringLiteral(">"), 2);
-    const std::optional<double> number =
-        platform::LeadingNumber(platform::NthField(inside, QStringLiteral("</total_"), 1));
-    if (!number)
+    const QString text = platform::NthField(inside, QStringLiteral("</total_"), 1).trimmed();
+    // Read in full or not at all: a number read from the leading characters alone would
+    // take "1,234" for 1 and "0x1F4" for 0, and the fetch would end "Done!" without the
+    // rest.
+    qsizetype i = text.startsWith(u'+') ? 1 : 0;
+    if (i == text.size())
         return std::nullopt;
-    return platform::ToInteger(*number);
+    std::int64_t total = 0;
+    for (; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        total = total * 10 + (c - u'0');
+        if (total > std::numeric_limits<std::int32_t>::max())
+            return std::nullopt;
+    }
+    return static_cast<std::int32_t>(total);
 }
 
 } // namespace answers

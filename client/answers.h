@@ -24,9 +24,11 @@ bool ListsAProfile(const QString& answer);
 // The fields of the answer, in order; none for the empty answer.
 std::vector<ProfileField> ProfileFields(const QString& answer);
 
-// The total the details answer gives: the number at the start of the text inside its
-// first element whose tag begins with "total_". nullopt when there is no such element,
-// or its text does not begin with a number.
+// The total the details answer gives: the text inside its first element whose tag
+// begins with "total_", read as a whole number from 0 to 2,147,483,647: ASCII digits,
+// perhaps after a "+", with blanks (white space) around them and nothing else. nullopt
+// when there is no such element or its text is anything else ("1,234", "1 234", "0x1F4",
+// "-250", "12abc", "1e3", "99.9", a number past the range, no digit at all).
 std::optional<std::int32_t> MentionsTotal(const QString& detailsAnswer);
 
 } // namespace answers

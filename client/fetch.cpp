@@ -16,9 +16,10 @@ namespace {
 
 const QString kTotalUnreadable = QStringLiteral("Sorry, the number of mentions could not be read from the service!");
 const QString kIncomplete = QStringLiteral("Sorry, the download failed before the end: the file is incomplete!");
-const QString kNotWritten = QStringLiteral("Sorry, the output file could not be written!");
+const QString kFileUnwritable = QStringLiteral("Sorry, the output file could not be written!");
 const QString kNoScratch = QStringLiteral(
     "Sorry, a temporary file could not be created! Check that the temporary folder can be written.");
+const QString kKeyNotValid = QStringLiteral("Sorry, the API Key you provided is not valid!");
 
 constexpr std::int64_t kMentionsPerPage = 100;
 
@@ -43,6 +44,17 @@ void Window1::fetchMentions(const platform::FolderItem& file, const QString& pro
         client::RunReading(shell, commands::ProfileDetails(profileId, apiKey(), scratch, service::requestLimits));
     if (details == Outcome::Ended)
         return;
+    // A line too long to start holds a key pasted at tens of kilobytes: no request was
+    // made, and no key is so long.
+    if (details == Outcome::TooLong) {
+        platform::MsgBox(kKeyNotValid);
+        return;
+    }
+    // The temporary folder cannot take the answer (it is full): not the service's fault.
+    if (details == Outcome::NoScratch) {
+        platform::MsgBox(kNoScratch);
+        return;
+    }
     const std::optional<std::int32_t> read =
         details == Outcome::Answered ? answers::MentionsTotal(shell.Result()) : std::nullopt;
     if (!read) {
@@ -57,7 +69,7 @@ void Window1::fetchMentions(const platform::FolderItem& file, const QString& pro
     if (deleted == Outcome::Ended)
         return;
     if (deleted != Outcome::Answered) {
-        platform::MsgBox(kNotWritten);
+        platform::MsgBox(kFileUnwritable);
         return;
     }
     if (total <= 0) {
@@ -65,7 +77,7 @@ void Window1::fetchMentions(const platform::FolderItem& file, const QString& pro
         if (created == Outcome::Ended)
             return;
         if (created != Outcome::Answered) {
-            platform::MsgBox(kNotWritten);
+            platform::MsgBox(kFileUnwritable);
             return;
         }
     }
@@ -85,9 +97,11 @@ void Window1::fetchMentions(const platform::FolderItem& file, const QString& pro
         if (fetched == Outcome::Ended)
             return;
         if (fetched == Outcome::NotWritten) {
-            platform::MsgBox(kNotWritten);
+            platform::MsgBox(kFileUnwritable);
             return;
         }
+        // Whatever else failed (the service, the connection, the temporary folder, a key
+        // typed meanwhile that makes the line too long), the file lacks pages.
         if (fetched != Outcome::Answered) {
             platform::MsgBox(kIncomplete);
             return;

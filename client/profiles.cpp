@@ -31,10 +31,18 @@ ListAnswer profileListAnswer(const QString& key)
     return ListAnswer{outcome, outcome == commands::Outcome::Answered ? shell.Result() : QString()};
 }
 
-// No answer about the key: no connection, a time-out, an answer cut short, a 5xx status.
+// The key is not valid: the service refused it, or it is so long (pasted at tens of
+// kilobytes) that its line could not even start.
+bool keyRefused(commands::Outcome outcome)
+{
+    return outcome == commands::Outcome::Refused || outcome == commands::Outcome::TooLong;
+}
+
+// No answer about the key: no connection, a time-out, an answer cut short, a 5xx status,
+// any status but 200.
 bool serviceSaidNothing(commands::Outcome outcome)
 {
-    return outcome != commands::Outcome::Answered && outcome != commands::Outcome::Refused;
+    return outcome != commands::Outcome::Answered && !keyRefused(outcome);
 }
 
 } // namespace
@@ -51,7 +59,7 @@ bool Window1::validateKey()
     }
     // Only an answer that lists a profile accepts the key: an error text from the
     // service, or a refusing status, is a refusal.
-    if (answer.outcome == commands::Outcome::Refused || !answers::ListsAProfile(answer.text)) {
+    if (keyRefused(answer.outcome) || !answers::ListsAProfile(answer.text)) {
         platform::MsgBox(kRefused);
         return false;
     }
@@ -70,7 +78,7 @@ void Window1::loadProfile()
         platform::MsgBox(kUnreachable);
         return;
     }
-    if (answer.outcome == commands::Outcome::Refused)
+    if (keyRefused(answer.outcome))
         return;
     const std::vector<answers::ProfileField> fields = answers::ProfileFields(answer.text);
     if (fields.empty())

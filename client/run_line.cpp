@@ -13,6 +13,7 @@ commands::FinishedLine Finished(const platform::Shell& shell)
     line.errorOutput = shell.ErrorOutput();
     line.ended = shell.Ended() || platform::QuitRequested();
     line.cut = shell.OutputCut();
+    line.tooLong = shell.TooLong();
     return line;
 }
 

@@ -17,31 +17,58 @@ QByteArray details(const QByteArray& totalText)
 
 } // namespace
 
-TEST(MentionsTotal, CountsOnlyWhenTheFirstTotalBeginsWithANumber)
+// The total counts only as a whole number from 0 to 2,147,483,647 read in full: a total
+// read from its leading characters alone would end a fetch "Done!" with mentions missing.
+TEST(MentionsTotal, CountsOnlyAPlainWholeNumberReadInFull)
 {
     const struct {
         const char* label;
         QByteArray answer;
         std::optional<std::int32_t> total;
     } cases[] = {
-        {"letters", details("abc"), std::nullopt},
-        {"empty", details(""), std::nullopt},
-        {"blanks", details("  "), std::nullopt},
-        {"sign only", details("-"), std::nullopt},
-        {"number then letters", details("250abc"), 250},
-        {"number in blanks", details(" 250 "), 250},
+        // The controls: a plain number, blanks around it, a leading plus.
+        {"plain", details("250"), 250},
+        {"blanks around it", details(" 250 "), 250},
+        {"a leading plus", details("+250"), 250},
+        {"a plus in blanks", details(" +250\t"), 250},
+        {"line breaks around it", details("\n  250\n"), 250},
         {"zero", details("0"), 0},
-        {"negative", details("-5"), -5},
-        {"a fraction is cut", details("99.9"), 99},
-        {"past the 32-bit range", details("1e12"), 2147483647},
-        {"no total element", "<profile><id>7</id><name>A</name></profile>", std::nullopt},
-        {"the empty answer", "", std::nullopt},
+        {"leading zeros", details("00250"), 250},
+        {"the 32-bit limit", details("2147483647"), 2147483647},
+        {"grep's lines, one a line", "  <total_mentions>250</total_mentions>\n  <total_twitter>63</total_twitter>\n",
+         250},
         {"the first total wins, whatever its platform",
          "<total_video>3</total_video><total_mentions>9</total_mentions>", 3},
         {"an element named total_ with attributes", "<total_mentions kind=\"all\">12</total_mentions>", 12},
         {"a total left open", "<total_mentions>17", 17},
-        {"grep's lines, one a line", "  <total_mentions>250</total_mentions>\n  <total_twitter>63</total_twitter>\n",
-         250},
+        // Not a plain whole number: no total.
+        {"thousands comma", details("1,234"), std::nullopt},
+        {"thousands blank", details("1 234"), std::nullopt},
+        {"thousands point", details("1.234"), std::nullopt},
+        {"hexadecimal", details("0x1F4"), std::nullopt},
+        {"negative", details("-250"), std::nullopt},
+        {"negative zero", details("-0"), std::nullopt},
+        {"number then letters", details("12abc"), std::nullopt},
+        {"letters then number", details("abc12"), std::nullopt},
+        {"a fraction", details("99.9"), std::nullopt},
+        {"an exponent", details("1e3"), std::nullopt},
+        {"past the 32-bit range", details("2147483648"), std::nullopt},
+        {"far past it", details("9999999999999"), std::nullopt},
+        {"many digits", details(QByteArray(400, '9')), std::nullopt},
+        {"a plus with a blank after it", details("+ 250"), std::nullopt},
+        {"two signs", details("+-5"), std::nullopt},
+        {"two pluses", details("++5"), std::nullopt},
+        {"a plus alone", details("+"), std::nullopt},
+        {"a minus alone", details("-"), std::nullopt},
+        {"letters", details("abc"), std::nullopt},
+        {"empty", details(""), std::nullopt},
+        {"blanks", details("  "), std::nullopt},
+        {"a nested element", details("<value>250</value>"), std::nullopt},
+        {"a character reference", details("&#50;50"), std::nullopt},
+        {"digits of another script", details("\xd9\xa2\xd9\xa5\xd9\xa0"), std::nullopt},   // Arabic-Indic 250
+        {"fullwidth digits", details("\xef\xbc\x92\xef\xbc\x95\xef\xbc\x90"), std::nullopt},
+        {"no total element", "<profile><id>7</id><name>A</name></profile>", std::nullopt},
+        {"the empty answer", "", std::nullopt},
     };
     for (const auto& c : cases)
         EXPECT_EQ(MentionsTotal(QString::fromUtf8(c.answer)), c.total) << c.label;

@@ -8,25 +8,32 @@ using namespace commands;
 // The lines as they ship, with the shipped limits: 30 s to connect, 60 s without data.
 TEST(CommandLines, CarryOrdinaryValuesExactlyAsTyped)
 {
-    const QString curl = QStringLiteral("curl -s --fail --connect-timeout 30 --speed-limit 1 --speed-time 60");
-    const QString take = ": > '/s' && s=$(" + curl + " -o '/s' -w '%{http_code}%{stderr}%{http_code}' ";
+    const QString curl =
+        QStringLiteral("curl -s --fail --compressed --connect-timeout 30 --speed-limit 1 --speed-time 60");
+    // The answer into the scratch file, its status into $s, curl's exit status into $r.
+    const QString take = "true > '/s' || exit 103; s=$(" + curl + " -o '/s' -w '%{http_code}' ";
+    const QString judged = "'); r=$?; [ \"$r$s\" = 0200 ] || { case $s in 4[0-9][0-9]) exit 102;; esac; ";
     EXPECT_EQ(ProfileList(QStringLiteral("abc-DEF_123.x~y")),
-              curl + " -w '%{stderr}%{http_code}' 'http://api.pondwhirl.com/api/profile/list_all?api_key=abc-DEF_123.x~y'");
+              curl + " -w '%{stderr}\\nHTTP status: %{http_code}\\n' "
+                     "'http://api.pondwhirl.com/api/profile/list_all?api_key=abc-DEF_123.x~y'");
     EXPECT_EQ(ProfileDetails(QStringLiteral("42"), QStringLiteral("KEY"), QStringLiteral("'/s'")),
-              ": > '/s' && s=$(trap '' XFSZ; ulimit -S -f 32768 2>/dev/null; " + curl +
-                  " -o '/s' -w '%{http_code}%{stderr}%{http_code}' "
-                  "'http://api.pondwhirl.com/api/profile/details?profile_id=42&api_key=KEY') && "
-              "[ \"$s\" = 200 ] || exit 100; grep -a '<total_[^>]*>' '/s' || [ $? = 1 ]");
+              "true > '/s' || exit 103; s=$(trap '' XFSZ; ulimit -S -f 32768 2>/dev/null; " + curl +
+                  " -o '/s' -w '%{http_code}' "
+                  "'http://api.pondwhirl.com/api/profile/details?profile_id=42&api_key=KEY" +
+                  judged +
+                  "[ $r = 23 ] && ! printf '%8192s' '' 2>/dev/null >'/s'.probe && exit 103; exit 100; }; "
+                  "grep -a '<total_[^>]*>' '/s' || [ $? = 1 ]");
     EXPECT_EQ(Mentions(QStringLiteral("video"), QStringLiteral("title"), QStringLiteral("42"), std::nullopt,
                        QStringLiteral("KEY"), QStringLiteral("'/tmp/o.txt'"), QStringLiteral("'/s'")),
-              take + "'http://api.pondwhirl.com/api/video/mentions?profile_id=42&api_key=KEY') && "
-              "[ \"$s\" = 200 ] || exit 100; echo >> '/s' || exit 100; "
-              "sed -n '/<title>/{s/^[ ]*<title>//;s/<\\/title>.*//;p;}' '/s' >> '/tmp/o.txt' || exit 101");
+              take + "'http://api.pondwhirl.com/api/video/mentions?profile_id=42&api_key=KEY" + judged +
+                  "exit 100; }; echo >> '/s' || exit 100; "
+                  "sed -n '/<title>/{s/^[ ]*<title>//;s/<\\/title>.*//;p;}' '/s' >> '/tmp/o.txt' || exit 101");
     EXPECT_EQ(Mentions(QStringLiteral("twitter"), QStringLiteral("message"), QStringLiteral("42"), 2,
                        QStringLiteral("KEY"), QStringLiteral("'/o'"), QStringLiteral("'/s'")),
-              take + "'http://api.pondwhirl.com/api/twitter/mentions?profile_id=42&page_number=2&api_key=KEY') && "
-              "[ \"$s\" = 200 ] || exit 100; echo >> '/s' || exit 100; "
-              "sed -n '/<message>/{s/^[ ]*<message>//;s/<\\/message>.*//;p;}' '/s' >> '/o' || exit 101");
+              take + "'http://api.pondwhirl.com/api/twitter/mentions?profile_id=42&page_number=2&api_key=KEY" +
+                  judged +
+                  "exit 100; }; echo >> '/s' || exit 100; "
+                  "sed -n '/<message>/{s/^[ ]*<message>//;s/<\\/message>.*//;p;}' '/s' >> '/o' || exit 101");
     EXPECT_EQ(Delete(QStringLiteral("'/o'")), "if [ -f '/o' ] || [ -L '/o' ]; then rm -f '/o' || exit 101; fi");
     EXPECT_EQ(CreateEmpty(QStringLiteral("'/o'")), "true >> '/o' || exit 101");
 }
@@ -34,7 +41,7 @@ TEST(CommandLines, CarryOrdinaryValuesExactlyAsTyped)
 TEST(CommandLines, EveryRequestCarriesTheLimitsItIsGiven)
 {
     const CurlLimits limits{4, 2};
-    const QString curl = QStringLiteral("curl -s --fail --connect-timeout 4 --speed-limit 1 --speed-time 2 ");
+    const QString curl = QStringLiteral("curl -s --fail --compressed --connect-timeout 4 --speed-limit 1 --speed-time 2 ");
     EXPECT_TRUE(ProfileList(QStringLiteral("K"), limits).startsWith(curl));
     EXPECT_TRUE(ProfileDetails(QStringLiteral("1"), QStringLiteral("K"), QStringLiteral("'/s'"), limits)
                     .contains("2>/dev/null; " + curl));

@@ -2,6 +2,7 @@
 #include "support/app_harness.h"
 
 #include "client/quit_support.h"
+#include "client/small_tmpfs.h"
 #include "support/signal_catcher.h"
 
 #include "platform/testing.h"
@@ -35,7 +36,7 @@ namespace {
 const QString kDone = QStringLiteral("Done!");
 const QString kTotalUnreadable = QStringLiteral("Sorry, the number of mentions could not be read from the service!");
 const QString kIncomplete = QStringLiteral("Sorry, the download failed before the end: the file is incomplete!");
-const QString kNotWritten = QStringLiteral("Sorry, the output file could not be written!");
+const QString kFileUnwritable = QStringLiteral("Sorry, the output file could not be written!");
 
 QByteArray joinLines(const std::vector<QByteArray>& lines)
 {
@@ -313,11 +314,45 @@ INSTANTIATE_TEST_SUITE_P(Fetch, FailedPage,
                                            PageFault{"Stalled", Answer::Mode::Stall, 200}),
                          [](const auto& info) { return std::string(info.param.label); });
 
+// A service may send its answers gzip-encoded: each is read as the plain one, and a page
+// that cannot be decoded fails as any broken page does, never dropped.
+TEST_F(Fetch, CompressedAnswersAreReadAndAnUndecodablePageFailsTheFetch)
+{
+    using Encoding = Answer::Encoding;
+    const struct {
+        const char* label;
+        Encoding encoding;                       // the list, the details and every page
+        std::map<int, Encoding> pageEncodings;   // pages of their own
+        QString message;
+        std::int64_t lines;
+    } cases[] = {
+        {"every answer gzip-encoded", Encoding::Gzip, {}, kDone, 300},
+        {"one page gzip-encoded", Encoding::Identity, {{1, Encoding::Gzip}}, kDone, 300},
+        {"an undecodable page", Encoding::Identity, {{1, Encoding::CorruptGzip}}, kIncomplete, 100},
+        {"an undecodable first page", Encoding::Gzip, {{0, Encoding::CorruptGzip}}, kIncomplete, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const auto removeKey = qScopeGuard([] { QFile::remove(PrefsFilePath()); });
+        ServiceScript script;
+        script.encoding = c.encoding;
+        script.pageEncodings = c.pageEncodings;
+        open(300, 0, script);
+        WriteFile(output, "old content\n");
+        fetchInto(output);
+        EXPECT_EQ(harness->dialogs.messages, std::vector<QString>{c.message});
+        EXPECT_EQ(harness->dialogs.beeps, c.message == kDone ? 1 : 0);
+        EXPECT_EQ(mentionRequests().size(), c.lines / 100 + (c.message == kDone ? 0 : 1));
+        EXPECT_EQ(FileBytes(output), joinLines(ExpectedMentionLines(QStringLiteral("twitter"), c.lines)));
+        harness.reset();
+    }
+}
+
 TEST_F(Fetch, AFileThatCannotBeWrittenIsTold)
 {
     open(150);
     fetchInto(ScratchFolder() + QStringLiteral("/no/such/folder/out.txt"));
-    EXPECT_EQ(harness->dialogs.messages, std::vector<QString>{kNotWritten});
+    EXPECT_EQ(harness->dialogs.messages, std::vector<QString>{kFileUnwritable});
     EXPECT_EQ(harness->dialogs.beeps, 0);
     EXPECT_EQ(mentionRequests().size(), 1u);   // stopped at the first page
 }
@@ -336,7 +371,7 @@ TEST_F(Fetch, AFileThatReachesItsSizeLimitIsTold)
     fetchInto(output);
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &saved), 0);
 
-    EXPECT_EQ(harness->dialogs.messages, std::vector<QString>{kNotWritten});
+    EXPECT_EQ(harness->dialogs.messages, std::vector<QString>{kFileUnwritable});
     EXPECT_EQ(harness->dialogs.beeps, 0);
     const std::size_t pages = mentionRequests().size();
     EXPECT_GT(pages, 1u);
@@ -414,6 +449,71 @@ TEST_F(Fetch, TheAnswersAreKeptInTheTemporaryFolderOrTheFetchSaysItCannotBe)
     }
 }
 
+// A key pasted at tens of kilobytes before a fetch: it is not stored (and that is told),
+// its line cannot start, and it is told as not valid, with the file untouched.
+TEST_F(Fetch, AKeyTooLongForItsLineIsToldAsNotValid)
+{
+    const QString kKeyNotValid = QStringLiteral("Sorry, the API Key you provided is not valid!");
+    const QString kNotStored = QStringLiteral("Sorry, a key longer than 255 bytes cannot be stored!");
+    const QString keys[] = {QString(30000, QChar(0x00E9)), QString(140000, QLatin1Char('k'))};
+    open(250);
+    const QByteArray stored = PrefsBytes();
+    for (const QString& key : keys) {
+        SCOPED_TRACE(key.size());
+        harness->keyField().SetText(key);
+        harness->dialogs.messages.clear();
+        harness->service.clearRequests();
+        WriteFile(output, "keep me\n");
+        fetchInto(output);
+        EXPECT_EQ(harness->dialogs.messages, (std::vector<QString>{kNotStored, kKeyNotValid}));
+        EXPECT_EQ(harness->dialogs.beeps, 0);
+        EXPECT_TRUE(harness->service.requests().empty());
+        EXPECT_EQ(FileBytes(output), QByteArray("keep me\n"));
+        EXPECT_EQ(PrefsBytes(), stored);
+    }
+    QFile::remove(PrefsFilePath());
+}
+
+// A temporary folder too full for an answer: at the details it is told as the folder's
+// fault and the chosen file stays as it was; during a page the file is incomplete.
+TEST_F(Fetch, AFullTemporaryFolderIsToldAsSuch)
+{
+    const QString kNoScratch = QStringLiteral(
+        "Sorry, a temporary file could not be created! Check that the temporary folder can be written.");
+    const struct {
+        const char* label;
+        qint64 pagesLeft;   // of room in the temporary folder
+        QString message;
+        std::size_t pages;   // requested
+        QByteArray file;
+    } cases[] = {
+        {"full at the details", 0, kNoScratch, 0, "keep me\n"},
+        {"room for the details, not for a page", 1, kIncomplete, 1, ""},
+    };
+    const EnvironmentGuard environment;
+    open(150);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        SmallTmpfs folder(64);
+        if (!folder.mounted())
+            GTEST_SKIP() << folder.why();
+        ASSERT_TRUE(folder.fill(c.pagesLeft));
+        qputenv("TMPDIR", QFile::encodeName(folder.path()));
+        harness->dialogs.messages.clear();
+        harness->service.clearRequests();
+        WriteFile(output, "keep me\n");
+        fetchInto(output);
+        EXPECT_EQ(harness->dialogs.messages, std::vector<QString>{c.message});
+        EXPECT_EQ(harness->dialogs.beeps, 0);
+        EXPECT_EQ(harness->service.requestsTo(QStringLiteral("/api/profile/details")).size(), 1u);
+        EXPECT_EQ(mentionRequests().size(), c.pages);
+        EXPECT_EQ(FileBytes(output), c.file);
+        // The runner's scratch folder went with it.
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                  QStringList{QStringLiteral("filler")});
+    }
+}
+
 // A full device adds what the size limit cannot show: a device chosen as the output is
 // written to, never deleted.
 TEST_F(Fetch, AFullDeviceIsToldAndKept)
@@ -424,7 +524,7 @@ TEST_F(Fetch, AFullDeviceIsToldAndKept)
                      << std::strerror(errno) << ")";
     open(150);
     fetchInto(device);
-    EXPECT_EQ(harness->dialogs.messages, std::vector<QString>{kNotWritten});
+    EXPECT_EQ(harness->dialogs.messages, std::vector<QString>{kFileUnwritable});
     EXPECT_EQ(harness->dialogs.beeps, 0);
     struct stat after {};
     ASSERT_EQ(::stat(QFile::encodeName(device).constData(), &after), 0);
@@ -466,21 +566,32 @@ TEST_F(Fetch, HostileOutputPathsNameExactlyTheChosenFile)
     }
 }
 
-// The total's reader has its own table (answers_test.cpp); this is its wiring: the number
-// at the start of the text counts, and a total below one writes an empty file.
-TEST(FetchTotal, TheNumberReadFromTheDetailsDrivesThePages)
+// The total's reader has its own table (answers_test.cpp); this is its wiring, with the
+// real curl: a plain whole number drives the pages, and anything else is told before the
+// chosen file is touched or a page asked for.
+TEST(FetchTotal, OnlyAPlainWholeNumberDrivesThePages)
 {
     const struct {
         const char* label;
         const char* text;   // inside <total_mentions>
-        std::int64_t pages;
-        std::int64_t lines;
-    } cases[] = {{"number then letters", "250abc", 3, 250}, {"negative", "-5", 0, 0}};
+        std::optional<std::int64_t> lines;   // nullopt: the total cannot be read
+    } cases[] = {
+        {"plain", "250", 250},
+        {"blanks around it", " 250 ", 250},
+        {"a leading plus", "+250", 250},
+        {"zero", "0", 0},
+        {"thousands comma", "1,234", std::nullopt},
+        {"thousands blank", "1 234", std::nullopt},
+        {"hexadecimal", "0x1F4", std::nullopt},
+        {"negative", "-250", std::nullopt},
+        {"number then letters", "12abc", std::nullopt},
+        {"past the 32-bit range", "9999999999999", std::nullopt},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         const auto removeKey = qScopeGuard([] { QFile::remove(PrefsFilePath()); });
         ServiceScript script;
-        script.profiles = {{QStringLiteral("7"), QStringLiteral("Prof"), c.lines}};
+        script.profiles = {{QStringLiteral("7"), QStringLiteral("Prof"), c.lines.value_or(250)}};
         StoreKey(script.validKey.toLatin1());
         AppHarness harness(script);
         const QByteArray details = "<?xml version=\"1.0\"?>\n<profile>\n  <total_mentions>" + QByteArray(c.text) +
@@ -498,11 +609,18 @@ TEST(FetchTotal, TheNumberReadFromTheDetailsDrivesThePages)
         harness.dialogs.saveAnswers.push_back(output);
         harness.click();
 
+        const std::size_t pages = harness.service.requestsTo(QStringLiteral("/api/twitter/mentions")).size();
+        if (!c.lines) {
+            EXPECT_EQ(harness.dialogs.messages, std::vector<QString>{kTotalUnreadable});
+            EXPECT_EQ(harness.dialogs.beeps, 0);
+            EXPECT_EQ(pages, 0u);
+            EXPECT_EQ(FileBytes(output), QByteArray("old content\n"));
+            continue;
+        }
         EXPECT_EQ(harness.dialogs.messages, std::vector<QString>{kDone});
-        EXPECT_EQ(harness.service.requestsTo(QStringLiteral("/api/twitter/mentions")).size(),
-                  static_cast<std::size_t>(c.pages));
+        EXPECT_EQ(pages, static_cast<std::size_t>((*c.lines + 99) / 100));
         EXPECT_TRUE(QFileInfo(output).isFile());
-        EXPECT_EQ(FileBytes(output), joinLines(ExpectedMentionLines(QStringLiteral("twitter"), c.lines)));
+        EXPECT_EQ(FileBytes(output), joinLines(ExpectedMentionLines(QStringLiteral("twitter"), *c.lines)));
     }
 }
 

@@ -4,6 +4,7 @@
 #include "client/outcome.h"
 #include "client/run_line.h"
 
+#include "client/small_tmpfs.h"
 #include "support/fake_service.h"
 #include "support/test_env.h"
 
@@ -24,47 +25,86 @@ using namespace pwtest;
 namespace commands {
 void PrintTo(Outcome outcome, std::ostream* os)
 {
-    const char* names[] = {"Answered", "Refused", "Unreachable", "NotWritten", "Ended"};
+    const char* names[] = {"Answered", "Refused", "Unreachable", "NotWritten", "NoScratch", "TooLong", "Ended"};
     *os << names[static_cast<int>(outcome)];
 }
 } // namespace commands
 
+namespace {
+
+// The profile list's standard error: what a verbose curl configuration writes there, as
+// curl 7.88 writes it, then the status line.
+QByteArray listError(const QByteArray& status, bool verbose = false)
+{
+    const QByteArray trace = "* Connecting to hostname: 127.0.0.1\n*   Trying 127.0.0.1:8080...\n"
+                             "> GET /api/profile/list_all?api_key=K HTTP/1.1\r\n> Host: api.pondwhirl.com\r\n"
+                             "< HTTP/1.1 " + status + " Status\r\n< HTTP status: 200\r\n"
+                             "* The requested URL returned error: " + status + "\n* Closing connection 0\n"
+                             "curl: (22) The requested URL returned error: " + status + "\n";
+    return (verbose ? trace : QByteArray()) + "\nHTTP status: " + status + "\n";
+}
+
+// What a verbose curl writes on the standard error of a line that keeps its answer.
+const QByteArray kVerbose = "* Connected to api.pondwhirl.com (127.0.0.1) port 80 (#0)\n< HTTP/1.1 401 Unauthorized\r\n"
+                            "* Closing connection 0\n";
+
+} // namespace
+
 TEST(LineOutcome, ReadsTheExitCodeTheReportedStatusAndHowTheRunnerLeftTheLine)
 {
+    using commands::kFileNotWritten;
+    using commands::kRequestFailed;
+    using commands::kRequestRefused;
+    using commands::kScratchNotWritten;
     const struct {
         const char* label;
         FinishedLine line;
         Outcome outcome;
     } cases[] = {
-        {"ran to its end", {0, "200"}, Outcome::Answered},
-        {"list, a 3xx taken by curl", {0, "302"}, Outcome::Answered},
-        {"a line without a request", {0, ""}, Outcome::Answered},
-        {"list refused 401", {22, "401"}, Outcome::Refused},
-        {"list refused 400", {22, "400"}, Outcome::Refused},
-        {"list refused 499", {22, "499"}, Outcome::Refused},
-        {"list 500", {22, "500"}, Outcome::Unreachable},
-        {"list 503", {22, "503"}, Outcome::Unreachable},
-        {"list, no connection", {7, "000"}, Outcome::Unreachable},
-        {"list, stalled after the headers", {28, "200"}, Outcome::Unreachable},
-        {"list, cut short", {18, "200"}, Outcome::Unreachable},
-        {"kept answer refused", {commands::kRequestFailed, "403"}, Outcome::Refused},
-        {"kept answer refused, more on stderr", {commands::kRequestFailed, "404grep: x\n"}, Outcome::Refused},
-        {"kept answer 302", {commands::kRequestFailed, "302"}, Outcome::Unreachable},
-        {"kept answer 204", {commands::kRequestFailed, "204"}, Outcome::Unreachable},
-        {"kept answer, no connection", {commands::kRequestFailed, "000"}, Outcome::Unreachable},
-        {"scratch file not made", {commands::kRequestFailed, "sh: 1: cannot create /s: No such file\n"},
-         Outcome::Unreachable},
-        {"curl missing", {127, "sh: 1: curl: not found\n"}, Outcome::Unreachable},
-        {"a status of two digits", {22, "40"}, Outcome::Unreachable},
-        {"shell did not start", {-1, ""}, Outcome::Unreachable},
-        {"file not written", {commands::kNotWritten, "200sh: 1: cannot create /o: Permission denied\n"},
+        // The profile list: curl's own exit status, and the status on its last line.
+        {"list answered", {0, listError("200")}, Outcome::Answered},
+        {"list answered, verbose", {0, listError("200", true)}, Outcome::Answered},
+        {"list, a redirect curl takes", {0, listError("302")}, Outcome::Unreachable},
+        {"list, moved for good", {0, listError("301")}, Outcome::Unreachable},
+        {"list, no content", {0, listError("204")}, Outcome::Unreachable},
+        {"list refused 401", {22, listError("401")}, Outcome::Refused},
+        {"list refused 401, verbose", {22, listError("401", true)}, Outcome::Refused},
+        {"list refused 400", {22, listError("400")}, Outcome::Refused},
+        {"list refused 499", {22, listError("499")}, Outcome::Refused},
+        {"list 500", {22, listError("500")}, Outcome::Unreachable},
+        {"list 503, verbose", {22, listError("503", true)}, Outcome::Unreachable},
+        {"list, no connection", {7, listError("000")}, Outcome::Unreachable},
+        {"list, stalled after the headers", {28, listError("200")}, Outcome::Unreachable},
+        {"list, cut short", {18, listError("200")}, Outcome::Unreachable},
+        {"list, undecodable", {61, listError("200")}, Outcome::Unreachable},
+        {"list, status without its last line end", {0, "\nHTTP status: 200"}, Outcome::Answered},
+        {"list, the status line not last", {22, "\nHTTP status: 401\ncurl: (22) late\n"}, Outcome::Unreachable},
+        {"list, a status of two digits", {22, "\nHTTP status: 40\n"}, Outcome::Unreachable},
+        {"list, curl missing", {127, "sh: 1: curl: not found\n"}, Outcome::Unreachable},
+        // The lines that keep their answer, and those on the output file: the exit code.
+        {"ran to its end", {0, ""}, Outcome::Answered},
+        {"ran to its end, verbose", {0, kVerbose}, Outcome::Answered},
+        {"kept answer refused", {kRequestRefused, ""}, Outcome::Refused},
+        {"kept answer refused, verbose", {kRequestRefused, kVerbose}, Outcome::Refused},
+        {"kept answer failed", {kRequestFailed, ""}, Outcome::Unreachable},
+        {"kept answer failed, a 4xx in the trace", {kRequestFailed, kVerbose}, Outcome::Unreachable},
+        {"a status at the start counts for nothing", {kRequestFailed, "403"}, Outcome::Unreachable},
+        {"scratch file not made", {kScratchNotWritten, "sh: 1: cannot create /s: No such file\n"},
+         Outcome::NoScratch},
+        {"scratch file full", {kScratchNotWritten, ""}, Outcome::NoScratch},
+        {"file not written", {kFileNotWritten, "sh: 1: cannot create /o: Permission denied\n"},
          Outcome::NotWritten},
-        {"file not written, no request", {commands::kNotWritten, ""}, Outcome::NotWritten},
+        {"file not written, no request", {kFileNotWritten, ""}, Outcome::NotWritten},
+        {"another exit code", {23, ""}, Outcome::Unreachable},
+        {"killed by a signal", {-1, ""}, Outcome::Unreachable},
+        // How the runner left it.
+        {"too long to start", {-1, "", false, false, true}, Outcome::TooLong},
         {"ended by a quit", {-1, "", true}, Outcome::Ended},
-        {"finished as the quit came", {0, "200", true}, Outcome::Ended},
+        {"finished as the quit came", {0, listError("200"), true}, Outcome::Ended},
         {"not started for a quit", {-1, "", true}, Outcome::Ended},
+        {"too long, as the quit came", {-1, "", true, false, true}, Outcome::Ended},
         {"cut at the bound", {-1, "", false, true}, Outcome::Unreachable},
-        {"cut as it finished", {0, "200", false, true}, Outcome::Unreachable},
+        {"cut as it finished", {0, listError("200"), false, true}, Outcome::Unreachable},
         {"cut and quit", {-1, "", true, true}, Outcome::Ended},
     };
     for (const auto& c : cases)
@@ -123,26 +163,48 @@ TEST_F(RealLines, EveryRequestLineReportsAsTheRuleReads)
         {"401", Answer{401, "<error/>"}, Outcome::Refused, Outcome::Refused, Outcome::Refused},
         {"404", Answer{404, {}}, Outcome::Refused, Outcome::Refused, Outcome::Refused},
         {"500", Answer{500, "<error/>"}, Outcome::Unreachable, Outcome::Unreachable, Outcome::Unreachable},
-        // curl takes a 3xx or a 204 without a body; only the list leaves its judgement to
-        // the reader of the answer.
-        {"302", Answer{302, {}}, Outcome::Answered, Outcome::Unreachable, Outcome::Unreachable},
-        {"204", Answer{204, {}}, Outcome::Answered, Outcome::Unreachable, Outcome::Unreachable},
+        // curl takes a 3xx or a 204 without a body; no line does.
+        {"302", Answer{302, {}}, Outcome::Unreachable, Outcome::Unreachable, Outcome::Unreachable},
+        {"301", Answer{301, {}}, Outcome::Unreachable, Outcome::Unreachable, Outcome::Unreachable},
+        {"204", Answer{204, {}}, Outcome::Unreachable, Outcome::Unreachable, Outcome::Unreachable},
         {"closed", Answer{200, {}, Answer::Mode::Close}, Outcome::Unreachable, Outcome::Unreachable,
          Outcome::Unreachable},
         {"cut short", Answer{200, mentions, Answer::Mode::CutMidBody}, Outcome::Unreachable, Outcome::Unreachable,
          Outcome::Unreachable},
     };
+    // The user's curl configuration may make curl verbose, or show its errors: neither
+    // changes what a line reports.
+    const struct {
+        const char* label;
+        QByteArray lines;   // added to the .curlrc that aims curl at the service
+    } configurations[] = {
+        {"as the tests set it", ""},
+        {"verbose", "verbose\n"},
+        {"verbose, errors shown, times", "verbose\nshow-error\ntrace-time\n"},
+        {"errors shown", "show-error\n"},
+    };
     const QString output = ScratchFolder() + QStringLiteral("/out.txt");
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.label);
-        service.answerAll(c.answer);
-        EXPECT_EQ(list(), c.list);
-        EXPECT_EQ(details(), c.details);
-        QFile::remove(output);
-        EXPECT_EQ(page(output), c.page);
-        // A failed request appends nothing.
-        if (c.page != Outcome::Answered) {
-            EXPECT_FALSE(QFile::exists(output));
+    for (const auto& configuration : configurations) {
+        SCOPED_TRACE(configuration.label);
+        QFile rc(CurlHome() + QStringLiteral("/.curlrc"));
+        ASSERT_TRUE(rc.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        rc.write(CurlConfig(service.port()) + configuration.lines);
+        rc.close();
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.label);
+            service.answerAll(c.answer);
+            EXPECT_EQ(list(), c.list);
+            // The configuration took: curl wrote its trace before the status.
+            EXPECT_EQ(shell.ErrorOutput().contains("Trying 127.0.0.1"), configuration.lines.contains("verbose"));
+            EXPECT_EQ(details(), c.details);
+            QFile::remove(output);
+            EXPECT_EQ(page(output), c.page);
+            // The runner cuts a page back by the exit code alone: it agrees with the rule.
+            EXPECT_EQ(shell.ExitCode() == 0, c.page == Outcome::Answered);
+            // A failed request appends nothing.
+            if (c.page != Outcome::Answered) {
+                EXPECT_FALSE(QFile::exists(output));
+            }
         }
     }
 }
@@ -185,6 +247,59 @@ TEST_F(RealLines, APageAppendsTheTextOfEachLineHoldingTheTag)
     }
 }
 
+// Every line asks for a compressed answer and reads a gzip-encoded one as the plain one;
+// one that cannot be decoded fails its request as any broken answer does.
+TEST_F(RealLines, AGzipEncodedAnswerIsDecodedAndAnUndecodableOneFails)
+{
+    using Encoding = Answer::Encoding;
+    const struct {
+        const char* label;
+        Encoding encoding;
+        Outcome outcome;
+    } cases[] = {
+        {"plain", Encoding::Identity, Outcome::Answered},
+        {"gzip", Encoding::Gzip, Outcome::Answered},
+        {"corrupt gzip", Encoding::CorruptGzip, Outcome::Unreachable},
+    };
+    ServiceScript script;
+    script.profiles = {{QStringLiteral("7"), QStringLiteral("Acme"), 150}};
+    const QString output = ScratchFolder() + QStringLiteral("/out.txt");
+    QByteArray detailsLines;
+    for (const QByteArray& line : DetailsXml(150, QStringLiteral("7"), QStringLiteral("Acme")).split('\n'))
+        if (line.contains("<total_"))
+            detailsLines += line + '\n';
+    QByteArray pageLines;
+    for (const QByteArray& line : ExpectedMentionLines(QStringLiteral("twitter"), 100))
+        pageLines += line + '\n';
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        script.encoding = c.encoding;
+        service.setScript(script);
+        service.clearRequests();
+        const bool answered = c.outcome == Outcome::Answered;
+
+        EXPECT_EQ(list(), c.outcome);
+        EXPECT_EQ(platform::test::ResultBytes(shell), answered ? ProfileListXml(script.profiles) : QByteArray());
+        EXPECT_EQ(details(), c.outcome);
+        if (answered) {
+            EXPECT_EQ(platform::test::ResultBytes(shell), detailsLines);
+        }
+        QFile::remove(output);
+        EXPECT_EQ(page(output), c.outcome);
+        EXPECT_EQ(QFile::exists(output), answered);
+        if (answered) {
+            QFile file(output);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), pageLines);
+        }
+
+        const std::vector<Request> requests = service.requests();
+        EXPECT_EQ(requests.size(), 3u);
+        for (const Request& r : requests)
+            EXPECT_TRUE(r.acceptEncoding.contains("gzip")) << r.path.toStdString() << ": " << r.acceptEncoding.data();
+    }
+}
+
 TEST_F(RealLines, ADetailsAnswerWithoutATotalIsStillAnAnswer)
 {
     service.answerAll(Answer{200, DetailsXmlWithoutTotal(QStringLiteral("7"), QStringLiteral("Acme"))});
@@ -218,6 +333,67 @@ TEST_F(RealLines, AnAnswerThatNeverEndsStopsAtTheBound)
     service.answerAll(Answer{200, DetailsXml(250), Answer::Mode::Endless});
     EXPECT_EQ(details(), Outcome::Unreachable);
     EXPECT_EQ(scratchSize(), commands::kAnswerBound);
+}
+
+// A temporary folder too full for an answer is not the bound: the details line says the
+// scratch file could not be written, a page's line that the page failed, and the list,
+// which keeps nothing, is answered.
+TEST_F(RealLines, AFullTemporaryFolderIsToldApartFromTheBound)
+{
+    const struct {
+        const char* label;
+        qint64 pagesLeft;   // of room in the temporary folder
+        Outcome list, details, page;
+    } cases[] = {
+        {"full", 0, Outcome::Answered, Outcome::NoScratch, Outcome::Unreachable},
+        {"room for the details, not for a page", 1, Outcome::Answered, Outcome::Answered, Outcome::Unreachable},
+        {"room for both", 8, Outcome::Answered, Outcome::Answered, Outcome::Answered},
+    };
+    ServiceScript script;
+    script.profiles = {{QStringLiteral("7"), QStringLiteral("Acme"), 150}};
+    service.setScript(script);
+    const EnvironmentGuard environment;
+    const QString output = ScratchFolder() + QStringLiteral("/out.txt");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        SmallTmpfs folder(64);
+        if (!folder.mounted())
+            GTEST_SKIP() << folder.why();
+        qputenv("TMPDIR", QFile::encodeName(folder.path()));
+        platform::Shell runner;   // its scratch folder in the tmpfs
+        const QString scratchPath = runner.ScratchShellPath();
+        ASSERT_FALSE(scratchPath.isEmpty());
+        ASSERT_TRUE(folder.fill(c.pagesLeft));
+        EXPECT_EQ(client::RunReading(runner, commands::ProfileList(kKey, kLimits)), c.list);
+        EXPECT_EQ(client::RunReading(runner, commands::ProfileDetails(QStringLiteral("7"), kKey, scratchPath, kLimits)),
+                  c.details);
+        if (c.details == Outcome::Answered) {
+            EXPECT_TRUE(runner.Result().contains(QStringLiteral("<total_mentions>150</total_mentions>")));
+        }
+        QFile::remove(output);
+        EXPECT_EQ(client::Run(runner, commands::Mentions(QStringLiteral("twitter"), QStringLiteral("message"),
+                                                         QStringLiteral("7"), std::nullopt, kKey,
+                                                         platform::FolderItem(output).ShellPath(), scratchPath,
+                                                         kLimits)),
+                  c.page);
+        EXPECT_EQ(QFile::exists(output), c.page == Outcome::Answered);
+    }
+}
+
+// A scratch file that cannot be made: the folder went, or cannot be written.
+TEST_F(RealLines, AScratchFileThatCannotBeMadeIsToldAsSuch)
+{
+    service.setScript(DefaultScript());
+    const QString missing = platform::FolderItem(ScratchFolder() + QStringLiteral("/gone/scratch")).ShellPath();
+    EXPECT_EQ(client::RunReading(shell, commands::ProfileDetails(QStringLiteral("7"), kKey, missing, kLimits)),
+              Outcome::NoScratch);
+    const QString output = ScratchFolder() + QStringLiteral("/out.txt");
+    EXPECT_EQ(client::Run(shell, commands::Mentions(QStringLiteral("twitter"), QStringLiteral("message"),
+                                                    QStringLiteral("7"), std::nullopt, kKey,
+                                                    platform::FolderItem(output).ShellPath(), missing, kLimits)),
+              Outcome::NoScratch);
+    EXPECT_FALSE(QFile::exists(output));
+    EXPECT_TRUE(service.requests().empty());
 }
 
 // A hard file-size limit below the bound, as a user (or a test) may have set: the line

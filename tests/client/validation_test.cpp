@@ -99,6 +99,13 @@ const NoAnswer kNoAnswers[] = {
     {"CutShort", Answer{200, "<profiles><profile><id>1</id><name>A</name></profile>", Answer::Mode::CutMidBody}},
     {"Status500", Answer{500, "<error>down</error>"}},
     {"Status503", Answer{503, {}}},
+    // A service that moved: curl takes the redirect as an answer, the program does not.
+    {"Redirect302", Answer{302, ProfileListXml(DefaultScript().profiles)}},
+    {"Redirect301", Answer{301, {}}},
+    {"NoContent204", Answer{204, {}}},
+    // A list that cannot be decoded.
+    {"UndecodableGzip", Answer{200, ProfileListXml(DefaultScript().profiles), Answer::Mode::Normal,
+                               std::chrono::milliseconds(0), Answer::Encoding::CorruptGzip}},
     // Two profiles, then more of the same at full speed for ever.
     {"Endless", Answer{200, ProfileListXml(DefaultScript().profiles), Answer::Mode::Endless}},
 };
@@ -158,6 +165,78 @@ TEST_P(Unreachable, AtOpeningWithAStoredKeyIsToldOnce)
 }
 
 INSTANTIATE_TEST_SUITE_P(ProfileList, Unreachable, ::testing::ValuesIn(kNoAnswers),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+namespace {
+
+// Lines a user's curl configuration may hold that make curl write more on its standard
+// error: none changes how a request ends.
+struct CurlConfiguration {
+    const char* label;
+    QByteArray lines;
+};
+
+const CurlConfiguration kCurlConfigurations[] = {
+    {"Verbose", "verbose\n"},
+    {"VerboseErrorsShownTimed", "verbose\nshow-error\ntrace-time\n"},
+    {"ErrorsShown", "show-error\n"},
+};
+
+// Adds the configuration's lines to the .curlrc that aims curl at the fake service.
+void addToCurlConfig(const CurlConfiguration& c)
+{
+    QFile rc(CurlHome() + QStringLiteral("/.curlrc"));
+    ASSERT_TRUE(rc.open(QIODevice::WriteOnly | QIODevice::Append));
+    ASSERT_EQ(rc.write(c.lines), c.lines.size());
+}
+
+class WithCurlConfiguration : public ::testing::TestWithParam<CurlConfiguration> {};
+
+} // namespace
+
+TEST_P(WithCurlConfiguration, ARefusedKeyIsToldAsRefusedAndAValidOneFetches)
+{
+    const auto removeKey = qScopeGuard([] { QFile::remove(PrefsFilePath()); });
+    AppHarness harness;
+    addToCurlConfig(GetParam());
+    harness.start();
+    harness.dialogs.messages.clear();
+    // Refused at the check.
+    harness.keyField().SetText(QStringLiteral("0123456789abcdefWRONG"));
+    harness.click();
+    EXPECT_EQ(harness.dialogs.messages, std::vector<QString>{kRefused});
+    EXPECT_FALSE(QFileInfo::exists(PrefsFilePath()));
+    // Accepted, listed, fetched.
+    harness.dialogs.messages.clear();
+    harness.keyField().SetText(kValidKey);
+    harness.click();
+    EXPECT_EQ(harness.dialogs.messages, std::vector<QString>{QStringLiteral("API Key Validated!")});
+    ASSERT_EQ(platform::test::ListCount(harness.profileMenu()), 3);
+    platform::test::SetListIndex(harness.profileMenu(), 1);
+    harness.dialogs.messages.clear();
+    const QString output = ScratchFolder() + QStringLiteral("/out.txt");
+    harness.dialogs.saveAnswers.push_back(output);
+    harness.click();
+    EXPECT_EQ(harness.dialogs.messages, std::vector<QString>{QStringLiteral("Done!")});
+    QByteArray expected;
+    for (const QByteArray& line : ExpectedMentionLines(QStringLiteral("twitter"), 250))
+        expected += line + '\n';
+    EXPECT_EQ(FileBytes(output), expected);
+}
+
+TEST_P(WithCurlConfiguration, AStoredKeyTheServiceRefusesIsSilentAtOpening)
+{
+    const auto removeKey = qScopeGuard([] { QFile::remove(PrefsFilePath()); });
+    StoreKey(QByteArrayLiteral("0123456789abcdefWRONG"));
+    AppHarness harness;
+    addToCurlConfig(GetParam());
+    harness.start();
+    EXPECT_TRUE(harness.dialogs.messages.empty());
+    EXPECT_EQ(platform::test::ListCount(harness.profileMenu()), 1);
+    EXPECT_EQ(harness.service.requestsTo(QStringLiteral("/api/profile/list_all")).size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(ProfileList, WithCurlConfiguration, ::testing::ValuesIn(kCurlConfigurations),
                          [](const auto& info) { return std::string(info.param.label); });
 
 TEST(ProfileList, AStoredKeyTheServiceRefusesIsSilentAtOpening)
@@ -256,6 +335,35 @@ TEST_F(ValidateMode, AKeyOverTwoHundredFiftyFiveBytesIsListedAndToldOnceNotStore
     EXPECT_EQ(harness.button().Caption(), QStringLiteral("Fetch Via API"));
     EXPECT_EQ(platform::test::ListCount(harness.profileMenu()), 3);
     EXPECT_FALSE(QFileInfo::exists(PrefsFilePath()));
+}
+
+// A key pasted at tens of kilobytes makes a line the system will not start: no request is
+// made, and the key is told as not valid, as the service tells a key it refuses.
+TEST_F(ValidateMode, AKeyTooLongForItsLineIsToldAsNotValid)
+{
+    const struct {
+        const char* label;
+        QString key;
+        bool sent;   // the line could start
+    } cases[] = {
+        {"long, still sent (control)", QString(20000, QLatin1Char('k')), true},
+        {"accented letters, six bytes a letter in the line", QString(30000, QChar(0x00E9)), false},
+        {"percent signs, three bytes each in the line", QString(50000, QLatin1Char('%')), false},
+        {"plain letters past the system's length", QString(140000, QLatin1Char('k')), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        harness.service.clearRequests();
+        harness.dialogs.messages.clear();
+        harness.keyField().SetText(c.key);
+        ASSERT_EQ(harness.keyField().Text(), c.key);
+        harness.click();
+        EXPECT_EQ(harness.dialogs.messages, std::vector<QString>{kRefused});
+        EXPECT_EQ(harness.service.requests().size(), c.sent ? 1u : 0u);
+        EXPECT_EQ(harness.button().Caption(), QStringLiteral("Validate API Key"));
+        EXPECT_FALSE(QFileInfo::exists(PrefsFilePath()));
+        EXPECT_EQ(platform::test::ListCount(harness.profileMenu()), 1);
+    }
 }
 
 TEST_F(ValidateMode, AcceptsAListingKeyStoresItAndListsTheProfiles)

@@ -44,7 +44,9 @@ void Usage()
         "  --stall-key KEY       a second key, answered as the accepted one, except that\n"
         "                        every answer to it hangs after the headers and half its body\n"
         "  --late-page K         mentions page K is answered whole, but only after\n"
-        "                        --late-seconds S (default 3), on every profile\n",
+        "                        --late-seconds S (default 3), on every profile\n"
+        "  --gzip yes            every answer with a body is sent gzip-encoded\n"
+        "  --corrupt-gzip-page K mentions page K is sent as gzip that no decoder takes\n",
         stderr);
 }
 
@@ -140,6 +142,10 @@ int main(int argc, char** argv)
             latePages.push_back(int(number));
         } else if (opt == "--late-seconds" && ParseCount(value, number) && number >= 0 && number <= 3600) {
             lateSeconds = number;
+        } else if (opt == "--gzip" && std::strcmp(value, "yes") == 0) {
+            script.encoding = pwtest::Answer::Encoding::Gzip;
+        } else if (opt == "--corrupt-gzip-page" && ParseCount(value, number) && number >= 0 && number <= INT_MAX) {
+            script.pageEncodings[int(number)] = pwtest::Answer::Encoding::CorruptGzip;
         } else if (opt == "--stall-key" && *value) {
             stallKey = QString::fromUtf8(value);
         } else if (opt == "--key") {

@@ -61,6 +61,7 @@ const char* ReasonPhrase(int status)
     switch (status) {
     case 200: return "OK";
     case 204: return "No Content";
+    case 301: return "Moved Permanently";
     case 302: return "Found";
     case 400: return "Bad Request";
     case 401: return "Unauthorized";
@@ -87,7 +88,56 @@ const Profile* FindProfile(const ServiceScript& script, const std::optional<QStr
 
 Answer Status(int status) { return Answer{status, {}, Answer::Mode::Normal}; }
 
+void AppendLittleEndian32(QByteArray& out, std::uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        out.append(char((value >> (8 * i)) & 0xFF));
+}
+
+std::uint32_t Crc32(const QByteArray& data)
+{
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (const char c : data) {
+        crc ^= static_cast<unsigned char>(c);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// The gzip header: deflate, no name, no time, from a Unix system.
+const QByteArray kGzipHeader("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03", 10);
+
+// The body as the answer's encoding sends it.
+QByteArray Encoded(const Answer& answer)
+{
+    switch (answer.encoding) {
+    case Answer::Encoding::Identity: return answer.body;
+    case Answer::Encoding::Gzip: return GzipEncoded(answer.body);
+    case Answer::Encoding::CorruptGzip:
+        // A first block of the reserved type 11: every inflater stops there.
+        return kGzipHeader + QByteArray(16, '\xff') + answer.body;
+    }
+    return answer.body;
+}
+
 } // namespace
+
+QByteArray GzipEncoded(const QByteArray& body)
+{
+    // qCompress gives a 4-byte length, then a zlib stream: a 2-byte header, the deflate
+    // data and a 4-byte Adler-32. The deflate data is what gzip wraps. Nothing at all is
+    // one final fixed block holding only its end.
+    QByteArray deflated = QByteArrayLiteral("\x03\x00");
+    if (!body.isEmpty()) {
+        const QByteArray zlib = qCompress(body, 9);
+        deflated = zlib.mid(6, zlib.size() - 10);
+    }
+    QByteArray out = kGzipHeader + deflated;
+    AppendLittleEndian32(out, Crc32(body));
+    AppendLittleEndian32(out, static_cast<std::uint32_t>(body.size()));
+    return out;
+}
 
 std::optional<QString> Request::value(const QString& key) const
 {
@@ -209,8 +259,13 @@ Answer FakeService::scriptedAnswer(const ServiceScript& script, const Request& r
     const QString& path = request.path;
     const bool keyOk = request.value(QStringLiteral("api_key")) == script.validKey;
 
-    if (path == QLatin1String("/api/profile/list_all"))
-        return keyOk ? Answer{200, ProfileListXml(script.profiles), Answer::Mode::Normal} : Status(401);
+    if (path == QLatin1String("/api/profile/list_all")) {
+        if (!keyOk)
+            return Status(401);
+        Answer answer{200, ProfileListXml(script.profiles), Answer::Mode::Normal};
+        answer.encoding = script.encoding;
+        return answer;
+    }
 
     if (path == QLatin1String("/api/profile/details")) {
         if (!keyOk)
@@ -220,9 +275,11 @@ Answer FakeService::scriptedAnswer(const ServiceScript& script, const Request& r
         const Profile* p = FindProfile(script, request.value(QStringLiteral("profile_id")));
         if (!p)
             return Status(404);
-        return Answer{200, script.detailsWithoutTotal ? DetailsXmlWithoutTotal(p->id, p->name)
+        Answer answer{200, script.detailsWithoutTotal ? DetailsXmlWithoutTotal(p->id, p->name)
                                                       : DetailsXml(p->total, p->id, p->name),
                       script.detailsMode};
+        answer.encoding = script.encoding;
+        return answer;
     }
 
     const QStringList parts = path.split(QLatin1Char('/'));   // "", "api", segment, "mentions"
@@ -249,6 +306,9 @@ Answer FakeService::scriptedAnswer(const ServiceScript& script, const Request& r
             answer.mode = m->second;
         if (auto d = script.pageDelays.find(page); d != script.pageDelays.end())
             answer.delay = d->second;
+        answer.encoding = script.encoding;
+        if (auto e = script.pageEncodings.find(page); e != script.pageEncodings.end())
+            answer.encoding = e->second;
         if (answer.status == 200) {
             const std::int64_t count = std::clamp<std::int64_t>(p->total - std::int64_t(page) * 100, 0, 100);
             answer.body = MentionsPageXml(parts[2], tag, page, int(count));
@@ -361,8 +421,13 @@ std::optional<Request> FakeService::Impl::readRequest(int fd) const
     }
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const qsizetype colon = lines[i].indexOf(':');
-        if (colon > 0 && lines[i].left(colon).trimmed().toLower() == "host")
+        if (colon <= 0)
+            continue;
+        const QByteArray name = lines[i].left(colon).trimmed().toLower();
+        if (name == "host")
             r.host = QString::fromLatin1(lines[i].mid(colon + 1).trimmed());
+        else if (name == "accept-encoding")
+            r.acceptEncoding = lines[i].mid(colon + 1).trimmed();
     }
     return r;
 }
@@ -391,17 +456,19 @@ void FakeService::Impl::serve(int fd)
                 }
             }
         } else if (due && answer.mode != Answer::Mode::Close) {
+            const QByteArray body = Encoded(answer);
             // A cut answer must come up short even when its body is empty.
-            const qsizetype announced = answer.mode == Answer::Mode::CutMidBody && answer.body.isEmpty()
-                                            ? 1 : answer.body.size();
+            const qsizetype announced = answer.mode == Answer::Mode::CutMidBody && body.isEmpty()
+                                            ? 1 : body.size();
             QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' +
                               ReasonPhrase(answer.status) + "\r\n" +
                               "Content-Type: application/xml; charset=utf-8\r\n" +
+                              (answer.encoding == Answer::Encoding::Identity ? QByteArray()
+                                                                             : "Content-Encoding: gzip\r\n") +
                               "Content-Length: " + QByteArray::number(announced) + "\r\n" +
                               "Connection: close\r\n\r\n";
-            const qsizetype bodyBytes = answer.mode == Answer::Mode::Normal ? answer.body.size()
-                                                                             : answer.body.size() / 2;
-            head.append(answer.body.constData(), bodyBytes);
+            const qsizetype bodyBytes = answer.mode == Answer::Mode::Normal ? body.size() : body.size() / 2;
+            head.append(body.constData(), bodyBytes);
             if (sendAll(fd, head.constData(), std::size_t(head.size())) &&
                 answer.mode == Answer::Mode::Stall) {
                 // Silent until the server stops or the client gives up and closes.

@@ -23,6 +23,7 @@ struct Request {
     QByteArray rawTarget;                             // path and query as sent
     std::vector<std::pair<QString, QString>> query;   // keys and values, percent-decoded, in order
     QString host;                                     // the Host header
+    QByteArray acceptEncoding;                        // the Accept-Encoding header; empty without one
     // The decoded value of the first query key named key; nullopt when absent.
     std::optional<QString> value(const QString& key) const;
 };
@@ -36,13 +37,25 @@ struct Answer {
         Endless,     // headers without a length, then the body over and over at full
                      // speed until the client goes or the server stops
     };
+    // How the body is sent (in every mode but Endless, which sends it as it is), whatever
+    // the request accepts: a service may compress without being asked.
+    enum class Encoding {
+        Identity,     // as it is
+        Gzip,         // gzip-encoded, with "Content-Encoding: gzip"
+        CorruptGzip,  // "Content-Encoding: gzip", and a gzip header followed by bytes that
+                      // no decoder takes
+    };
     int status = 200;
     QByteArray body;
     Mode mode = Mode::Normal;
     // Nothing is sent until this has passed (or the server stops); then the answer as its
     // mode says.
     std::chrono::milliseconds delay{0};
+    Encoding encoding = Encoding::Identity;
 };
+
+// body gzip-encoded (RFC 1952), as a service sends it with "Content-Encoding: gzip".
+QByteArray GzipEncoded(const QByteArray& body);
 
 // The service as the program knows it, from a script.
 struct Profile {
@@ -59,6 +72,10 @@ struct ServiceScript {
     std::map<int, Answer::Mode> pageModes;
     std::map<int, int> pageStatus;   // e.g. {1, 500}
     std::map<int, std::chrono::milliseconds> pageDelays;   // answered only after the delay
+    // How the list, the details and the pages are sent; pageEncodings, e.g.
+    // {1, Answer::Encoding::Gzip}, for a page of its own. Refusals and errors go unencoded.
+    Answer::Encoding encoding = Answer::Encoding::Identity;
+    std::map<int, Answer::Encoding> pageEncodings;
     int detailsStatus = 200;
     bool detailsWithoutTotal = false;
     Answer::Mode detailsMode = Answer::Mode::Normal;
