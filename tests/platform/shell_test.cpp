@@ -340,11 +340,19 @@ TEST(ShellTest, QuitDuringTheWaitDoesNotCutTheLineShort)
 
 // --- ending a line on quit --------------------------------------------------------------
 
-// Every process descended from this one that still runs (a zombie has ended).
-std::set<pid_t> runningDescendants()
+// A process as /proc tells it: its state letter, its parent and its process group.
+struct ProcessEntry {
+    pid_t pid = 0;
+    QByteArray state;
+    pid_t parent = 0;
+    pid_t group = 0;
+    bool running() const { return state != "Z" && state != "X"; }   // a zombie has ended
+};
+
+// Every process /proc lists now.
+std::vector<ProcessEntry> processes()
 {
-    std::map<pid_t, pid_t> parent;
-    std::set<pid_t> running;
+    std::vector<ProcessEntry> all;
     for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
         bool number = false;
         const pid_t pid = entry.toInt(&number);
@@ -352,12 +360,23 @@ std::set<pid_t> runningDescendants()
         if (!number || !stat.open(QIODevice::ReadOnly))
             continue;
         const QByteArray text = stat.readAll();
+        // The command name, in parentheses, may hold blanks: the fields start after it.
         const QList<QByteArray> rest = text.mid(text.lastIndexOf(')') + 2).split(' ');
-        if (rest.size() < 2)
-            continue;
-        parent[pid] = rest[1].toInt();
-        if (rest[0] != "Z" && rest[0] != "X")
-            running.insert(pid);
+        if (rest.size() >= 3)
+            all.push_back({pid, rest[0], rest[1].toInt(), rest[2].toInt()});
+    }
+    return all;
+}
+
+// Every process descended from this one that still runs.
+std::set<pid_t> runningDescendants()
+{
+    std::map<pid_t, pid_t> parent;
+    std::set<pid_t> running;
+    for (const ProcessEntry& process : processes()) {
+        parent[process.pid] = process.parent;
+        if (process.running())
+            running.insert(process.pid);
     }
     std::set<pid_t> found{::getpid()};
     for (bool grew = true; grew;) {
@@ -724,17 +743,9 @@ bool runs(pid_t pid)
 std::set<pid_t> runningInGroup(pid_t group)
 {
     std::set<pid_t> found;
-    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        bool number = false;
-        const pid_t pid = entry.toInt(&number);
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
-        if (!number || !stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray text = stat.readAll();
-        const QList<QByteArray> rest = text.mid(text.lastIndexOf(')') + 2).split(' ');
-        if (rest.size() >= 3 && rest[2].toInt() == group && rest[0] != "Z" && rest[0] != "X")
-            found.insert(pid);
-    }
+    for (const ProcessEntry& process : processes())
+        if (process.group == group && process.running())
+            found.insert(process.pid);
     return found;
 }
 
