@@ -185,32 +185,7 @@ TEST(FolderItemTest, PreferencesFolderFollowsXdgConfigHomeAndIsCreated)
 // -------------------------------------------------------------------------------------
 // The home folder when HOME does not give it
 
-} // namespace
-
-namespace pwtest {
-inline namespace {
-
-struct HomeCase {
-    const char* label;
-    std::optional<QByteArray> home;   // nullopt: unset
-};
-
-} // namespace
-} // namespace pwtest
-
-namespace {
-
 using pwtest::HomeCase;
-
-const HomeCase kNoHome[] = {{"Unset", std::nullopt}, {"Empty", QByteArray()}};
-
-void applyHome(const HomeCase& c)
-{
-    if (c.home)
-        qputenv("HOME", *c.home);
-    else
-        qunsetenv("HOME");
-}
 
 // The home folder of this user's account entry, read here on its own.
 QString accountEntryHome()
@@ -241,7 +216,7 @@ TEST_P(WithoutHome, TheRunTakesTheAccountEntrysHomeForQtAndTheCommandLines)
     const pwtest::EnvironmentGuard environment;
     const auto real = realAccountHomeAfter();
     platform::test::SetAccountHome(std::nullopt);
-    applyHome(GetParam());
+    GetParam().Apply();
     platform::RuntimeInit(0, nullptr);
     EXPECT_EQ(QString::fromLocal8Bit(qgetenv("HOME")), account);
     EXPECT_EQ(QDir::homePath(), QDir::cleanPath(account));
@@ -260,7 +235,7 @@ TEST_P(WithoutHome, ThePreferencesFolderIsTheAccountHomesConfigAndNeverAtTheRoot
     const QString account = pwtest::ScratchFolder() + QStringLiteral("/account home");
     ASSERT_TRUE(QDir().mkpath(account));
     platform::test::SetAccountHome(account);
-    applyHome(GetParam());
+    GetParam().Apply();
     platform::RuntimeInit(0, nullptr);
     EXPECT_EQ(QString::fromLocal8Bit(qgetenv("HOME")), account);
     const auto prefs = SpecialFolderPreferences();
@@ -274,7 +249,7 @@ TEST_P(WithoutHome, ThePreferencesFolderIsTheAccountHomesConfigAndNeverAtTheRoot
     for (const QString& none : {QString(), QStringLiteral("relative/home")}) {
         SCOPED_TRACE(none.toStdString());
         platform::test::SetAccountHome(none);
-        applyHome(GetParam());
+        GetParam().Apply();
         platform::RuntimeInit(0, nullptr);
         EXPECT_EQ(qEnvironmentVariableIsSet("HOME"), GetParam().home.has_value());
         EXPECT_TRUE(qEnvironmentVariableIsEmpty("HOME"));
@@ -283,7 +258,7 @@ TEST_P(WithoutHome, ThePreferencesFolderIsTheAccountHomesConfigAndNeverAtTheRoot
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(HomeFolder, WithoutHome, ::testing::ValuesIn(kNoHome),
+INSTANTIATE_TEST_SUITE_P(HomeFolder, WithoutHome, ::testing::ValuesIn(pwtest::kNoHomeCases),
                          [](const auto& info) { return std::string(info.param.label); });
 
 // A HOME that is set is kept, whatever the account entry says.

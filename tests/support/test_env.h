@@ -100,6 +100,22 @@ private:
     EnvironmentGuard environment_;
 };
 
+// HOME unset and HOME empty: the two ways a run can lack a home folder, for which the
+// account entry's is taken. Run each under an EnvironmentGuard.
+struct HomeCase {
+    const char* label;
+    std::optional<QByteArray> home;   // nullopt: unset
+    // Sets HOME as the case has it.
+    void Apply() const
+    {
+        if (home)
+            qputenv("HOME", *home);
+        else
+            qunsetenv("HOME");
+    }
+};
+inline const HomeCase kNoHomeCases[] = {{"HomeUnset", std::nullopt}, {"HomeEmpty", QByteArray()}};
+
 // The values of TMPDIR the scratch folder must cope with, each with the folder it is then
 // made in (empty: none can be made, and no other folder may be used instead). What they
 // name is made in ScratchFolder(); the read-only folder is writable again when the table

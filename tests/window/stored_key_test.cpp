@@ -220,21 +220,9 @@ TEST(StoredKey, AKeyStoredOverAFifoReplacesItWithoutWaiting)
     }
 }
 
-// In pwtest, where the table printer (support/printers.h) finds it.
-namespace pwtest {
-inline namespace {
-
-struct HomeCase {
-    const char* label;
-    std::optional<QByteArray> home;   // nullopt: unset
-};
-
-} // namespace
-} // namespace pwtest
-
 namespace {
 
-class WithoutHome : public ::testing::TestWithParam<HomeCase> {};
+class WithoutHome : public ::testing::TestWithParam<pwtest::HomeCase> {};
 
 // For its lifetime Qt's own dialogs open instead of the scripted ones: each save dialog
 // is cancelled at once, once the folder it opened in is noted, and each message box is
@@ -287,10 +275,7 @@ TEST_P(WithoutHome, TheKeyGoesToTheAccountHomesConfigAndTheSaveDialogStartsThere
     const bool atRootBefore = QFileInfo::exists(atRoot);
     platform::test::SetAccountHome(account);
     qunsetenv("XDG_CONFIG_HOME");
-    if (GetParam().home)
-        qputenv("HOME", *GetParam().home);
-    else
-        qunsetenv("HOME");
+    GetParam().Apply();
     platform::RuntimeInit(0, nullptr);
 
     AppHarness harness;
@@ -316,5 +301,5 @@ TEST_P(WithoutHome, TheKeyGoesToTheAccountHomesConfigAndTheSaveDialogStartsThere
 }
 
 INSTANTIATE_TEST_SUITE_P(StoredKey, WithoutHome,
-                         ::testing::Values(HomeCase{"HomeUnset", std::nullopt}, HomeCase{"HomeEmpty", QByteArray()}),
+                         ::testing::ValuesIn(pwtest::kNoHomeCases),
                          [](const auto& info) { return std::string(info.param.label); });
