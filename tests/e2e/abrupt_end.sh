@@ -17,10 +17,6 @@ fake_options=(--late-page "$late_page" --late-seconds "$late_seconds")
 e2e_begin "$@"
 ulimit -c 0   # SIGQUIT's default action writes a core file where the limit lets it
 
-temporary=$sdir/tmp
-fresh_temporary() { rm -rf -- "$temporary" && mkdir -p "$temporary"; }
-temporary_empty() { [ -z "$(ls -A "$temporary")" ]; }
-
 # Whether a process PID runs, zombies aside (not necessarily a child of this script).
 alive() {
     local state
@@ -28,13 +24,7 @@ alive() {
     [ -n "$state" ] && [[ "$state" != Z* ]]
 }
 
-id=${PW_PROFILE_IDS[0]} total=${PW_PROFILE_TOTALS[0]}
-if ((total <= late_page * 100)); then
-    fail "the first profile has $total mentions: no page $late_page to answer late"
-    exit 1
-fi
-page_target="/api/video/mentions?profile_id=$id&page_number=$late_page&"
-"$fake_bin" --expected-lines video $((late_page * 100)) >"$sdir/expected.txt"
+late_page_setup
 
 # label | how it ends (display: the X server the program uses ends; else a signal) |
 # during (page: the late page; idle: the wait for the user) | exit status | whether the
@@ -61,19 +51,9 @@ for entry in "${cases[@]}"; do
     TMPDIR=$temporary open_with_stored_key || exit 1
 
     if [ "$during" = page ]; then
-        asked_before=$(request_count "$page_target")
-        fetch_video_into "$out" || exit 1
-        if ! wait_requests 30 "$page_target" $((asked_before + 1)); then
-            fail "the fetch did not reach page $late_page"
-            exit 1
-        fi
-        asked_at=$(date +%s%N)
+        fetch_to_late_page "$out" || exit 1
         if ! wait_for 10 curl_runs; then
             fail "no curl of the application runs during page $late_page"
-            exit 1
-        fi
-        if temporary_empty; then
-            fail "no scratch folder of the command runner in TMPDIR ($temporary) during the fetch"
             exit 1
         fi
     elif ! wait_for 10 no_curl_runs; then

@@ -541,3 +541,38 @@ end_during() {
     fi
     end_by "$@"
 }
+
+# For a scenario that ends the program during a page answered late (late_page set, and the
+# fake service told so, before e2e_begin): a temporary folder of its own for the program
+# ($temporary, made anew by fresh_temporary), the first profile's id, the late page's
+# request target ($page_target) and the lines the pages before it give
+# ($sdir/expected.txt).
+late_page_setup() {
+    temporary=$sdir/tmp
+    id=${PW_PROFILE_IDS[0]} total=${PW_PROFILE_TOTALS[0]}
+    if ((total <= late_page * 100)); then
+        fail "the first profile has $total mentions: no page $late_page to answer late"
+        exit 1
+    fi
+    page_target="/api/video/mentions?profile_id=$id&page_number=$late_page&"
+    "$fake_bin" --expected-lines video $((late_page * 100)) >"$sdir/expected.txt"
+}
+fresh_temporary() { rm -rf -- "$temporary" && mkdir -p "$temporary"; }
+temporary_empty() { [ -z "$(ls -A "$temporary")" ]; }
+# fetch_to_late_page OUT: starts a fetch of the video mentions into OUT and waits until
+# the late page has been asked for, with a scratch folder in $temporary; $asked_at is
+# then the time it was asked for, in nanoseconds.
+fetch_to_late_page() {
+    local asked_before
+    asked_before=$(request_count "$page_target")
+    fetch_video_into "$1" || return 1
+    if ! wait_requests 30 "$page_target" $((asked_before + 1)); then
+        fail "the fetch did not reach page $late_page"
+        return 1
+    fi
+    asked_at=$(date +%s%N)
+    if temporary_empty; then
+        fail "no scratch folder of the command runner in TMPDIR ($temporary) during the fetch"
+        return 1
+    fi
+}

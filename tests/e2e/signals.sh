@@ -29,17 +29,7 @@ ignores() {
     (((16#$mask >> (number - 1)) & 1))
 }
 
-temporary=$sdir/tmp
-fresh_temporary() { rm -rf -- "$temporary" && mkdir -p "$temporary"; }
-temporary_empty() { [ -z "$(ls -A "$temporary")" ]; }
-
-id=${PW_PROFILE_IDS[0]} total=${PW_PROFILE_TOTALS[0]}
-if ((total <= late_page * 100)); then
-    fail "the first profile has $total mentions: no page $late_page to answer late"
-    exit 1
-fi
-page_target="/api/video/mentions?profile_id=$id&page_number=$late_page&"
-"$fake_bin" --expected-lines video $((late_page * 100)) >"$sdir/expected.txt"
+late_page_setup
 
 # send_until_ended SIGNAL: sends it over and over, as fast as the shell can, until the
 # application has ended (5 s at most), so that every moment of its shut-down gets one.
@@ -68,17 +58,7 @@ for signal in TERM INT HUP; do
             quit_app || exit 1
             continue 2
         fi
-        asked_before=$(request_count "$page_target")
-        fetch_video_into "$out" || exit 1
-        if ! wait_requests 30 "$page_target" $((asked_before + 1)); then
-            fail "the fetch did not reach page $late_page"
-            exit 1
-        fi
-        asked_at=$(date +%s%N)
-        if temporary_empty; then
-            fail "no scratch folder of the command runner in TMPDIR ($temporary) during the fetch"
-            exit 1
-        fi
+        fetch_to_late_page "$out" || exit 1
         if [ "$times" = once ]; then
             end_during "page $late_page of a fetch" kill -s "$signal" "$app_pid" || exit 1
         else
