@@ -211,18 +211,22 @@ TEST_P(PressDuringALine, IsDroppedWhileTypedKeysWaitAndArrive)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     QWindow* handle = window.windowHandle();
     const PressCase& c = GetParam();
+    // The keys typed reach the field; no press reached the button or the field.
+    const auto typedButNothingPressed = [&](const QString& typed) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window.field->text() == typed; }, 5000))
+            << window.field->text().toStdString();
+        QTest::qWait(50);
+        EXPECT_EQ(window.clicks, 0);
+        EXPECT_EQ(window.popups, 0);
+        EXPECT_FALSE(window.button->isDown());
+    };
 
     // Without a scope: on the button, and on the field (its context menu).
     runLineTyping(*window.field, QStringLiteral("a"), [&] {
         c.act(handle, window.centreOf(window.button));
         c.act(handle, window.centreOf(window.field));
     });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window.field->text() == QStringLiteral("a"); }, 5000))
-        << window.field->text().toStdString();
-    QTest::qWait(50);
-    EXPECT_EQ(window.clicks, 0);
-    EXPECT_EQ(window.popups, 0);
-    EXPECT_FALSE(window.button->isDown());
+    typedButNothingPressed(QStringLiteral("a"));
 
     // In a scope: during a line, and between lines behind kept keys.
     {
@@ -231,12 +235,7 @@ TEST_P(PressDuringALine, IsDroppedWhileTypedKeysWaitAndArrive)
         c.act(handle, window.centreOf(window.button));
         runLineTyping(*window.field, QStringLiteral("c"), [&] { c.act(handle, window.centreOf(window.field)); });
     }
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window.field->text() == QStringLiteral("abc"); }, 5000))
-        << window.field->text().toStdString();
-    QTest::qWait(50);
-    EXPECT_EQ(window.clicks, 0);
-    EXPECT_EQ(window.popups, 0);
-    EXPECT_FALSE(window.button->isDown());
+    typedButNothingPressed(QStringLiteral("abc"));
 
     // Between lines with nothing kept, and with no line at all, a press works as ever.
     QTest::mouseClick(handle, Qt::LeftButton, {}, window.centreOf(window.button));
