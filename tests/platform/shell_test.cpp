@@ -792,6 +792,8 @@ TEST_P(ShellExitDeathTest, EndsTheLineAndCleansUp)
     const pwtest::ExitCase& c = GetParam();
     const pwtest::EnvironmentGuard environment;
     const QString folder = sharedFolder("PW_EXIT_FOLDER");
+    // The scratch folder in the test's own: an exit after the run leaves it, as it may.
+    qputenv("TMPDIR", QFile::encodeName(folder));
     const QString out = folder + QStringLiteral("/out.txt");
     const QString line = QStringLiteral("printf 'half a pa' >> '%1'; echo $$ > '%2/shell'; sleep 30; echo ge >> '%1'")
                              .arg(out, folder);

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QTemporaryDir>
@@ -102,7 +103,13 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     pwtest::SetHeadlessLoopbackVariables();
 
-    QTemporaryDir root;
+    // A death test's child runs this main again and ends without returning: its folders
+    // go inside the parent's, which takes them along when it goes.
+    const QString parentRoot = qEnvironmentVariable("PW_TEST_ROOT");
+    QTemporaryDir root(parentRoot.isEmpty() ? QDir::tempPath() + QStringLiteral("/pw-tests-XXXXXX")
+                                            : parentRoot + QStringLiteral("/child-XXXXXX"));
+    if (parentRoot.isEmpty())
+        qputenv("PW_TEST_ROOT", QFile::encodeName(root.path()));
     // Outside any test (environments, listing), the process has folders of its own too.
     pwtest::ScriptedFolders processFolders(root.filePath(QStringLiteral("process")));
     pwtest::detail::SetScratchRoot(processFolders.scratch());
