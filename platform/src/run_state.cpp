@@ -93,18 +93,20 @@ QString& desktopIconName()
 
 // The icon's files of every size beside the executable's folder become the application's
 // icon. Qt reads pictures only once its application has its platform: this runs then
-// (from SetDesktopEntry when the application exists, else from its constructor).
+// (from SetDesktopEntry when the application exists, else when the run makes it).
 void setDesktopIcon()
 {
     // No platform (an application without a GUI): no pictures to read.
     if (QGuiApplication::platformName().isEmpty())
         return;
     QIcon icon;
-    const QString file = QStringLiteral("/apps/") + desktopIconName() + QStringLiteral(".png");
-    const QDir hicolor(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/icons/hicolor"));
-    for (const QString& size : hicolor.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
-        if (!desktopIconName().isEmpty() && QFileInfo(hicolor.filePath(size + file)).isFile())
-            icon.addFile(hicolor.filePath(size + file));
+    if (!desktopIconName().isEmpty()) {
+        const QString file = QStringLiteral("/apps/") + desktopIconName() + QStringLiteral(".png");
+        const QDir hicolor(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/icons/hicolor"));
+        for (const QString& size : hicolor.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
+            if (QFileInfo(hicolor.filePath(size + file)).isFile())
+                icon.addFile(hicolor.filePath(size + file));
+    }
     QGuiApplication::setWindowIcon(icon);
 }
 
@@ -114,14 +116,9 @@ void SetDesktopEntry(const QString& entryName, const QString& iconName)
 {
     QGuiApplication::setDesktopFileName(entryName);
     desktopIconName() = iconName;
-    if (QCoreApplication::instance()) {
+    // Without an application yet, the run sets it once it has made one.
+    if (QCoreApplication::instance())
         setDesktopIcon();
-        return;
-    }
-    // Called by the constructor of each Qt application made from now on, once it has its
-    // platform.
-    static const bool added = (qAddPreRoutine(setDesktopIcon), true);
-    (void)added;
 }
 
 void RuntimeInit(int argc, char** argv)
@@ -168,6 +165,8 @@ void RunFrameworkInitialization(const std::function<void()>& startup)
             s.argv = fallbackArgv;
         }
         s.ownApplication = detail::startApplication(s.argc, s.argv);
+        if (!desktopIconName().isEmpty())
+            setDesktopIcon();
     }
     detail::installQuitSignals();
     static const bool exitHandled = std::atexit(exitDuringTheRun) == 0;
