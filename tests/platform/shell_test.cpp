@@ -349,6 +349,20 @@ struct ProcessEntry {
     bool running() const { return state != "Z" && state != "X"; }   // a zombie has ended
 };
 
+// The process pid as /proc tells it; nullopt when it is gone.
+std::optional<ProcessEntry> processEntry(pid_t pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray text = stat.readAll();
+    // The command name, in parentheses, may hold blanks: the fields start after it.
+    const QList<QByteArray> rest = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    if (rest.size() < 3)
+        return std::nullopt;
+    return ProcessEntry{pid, rest[0], rest[1].toInt(), rest[2].toInt()};
+}
+
 // Every process /proc lists now.
 std::vector<ProcessEntry> processes()
 {
@@ -356,14 +370,10 @@ std::vector<ProcessEntry> processes()
     for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
         bool number = false;
         const pid_t pid = entry.toInt(&number);
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
-        if (!number || !stat.open(QIODevice::ReadOnly))
+        if (!number)
             continue;
-        const QByteArray text = stat.readAll();
-        // The command name, in parentheses, may hold blanks: the fields start after it.
-        const QList<QByteArray> rest = text.mid(text.lastIndexOf(')') + 2).split(' ');
-        if (rest.size() >= 3)
-            all.push_back({pid, rest[0], rest[1].toInt(), rest[2].toInt()});
+        if (std::optional<ProcessEntry> process = processEntry(pid))
+            all.push_back(*process);
     }
     return all;
 }
@@ -722,21 +732,11 @@ QString sharedFolder(const char* variable)
     return qEnvironmentVariable(variable);
 }
 
-QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // Whether the process pid runs, a zombie aside.
 bool runs(pid_t pid)
 {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray text = stat.readAll();
-    const QByteArray state = text.mid(text.lastIndexOf(')') + 2, 1);
-    return state != "Z" && state != "X";
+    const std::optional<ProcessEntry> process = processEntry(pid);
+    return process && process->running();
 }
 
 // The processes, zombies aside, in the process group group.
@@ -764,12 +764,12 @@ TEST_P(ShellDeathTest, ALineWhoseProgramDiesDoesNotGoOn)
         ::testing::KilledBySignal(SIGKILL), "");
 
     bool isNumber = false;
-    const pid_t shellPid = fileBytes(folder + QStringLiteral("/shell")).trimmed().toInt(&isNumber);
+    const pid_t shellPid = pwtest::FileBytes(folder + QStringLiteral("/shell")).trimmed().toInt(&isNumber);
     ASSERT_TRUE(isNumber) << "the line did not start";
     EXPECT_TRUE(QTest::qWaitFor([&] { return !runs(shellPid); }, 2000)) << "the shell outlived its program";
     // Past the time the rest of the line would have taken.
     QTest::qWait(1500);
-    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/out"))) << fileBytes(folder + QStringLiteral("/out")).constData();
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/out"))) << pwtest::FileBytes(folder + QStringLiteral("/out")).constData();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -828,14 +828,14 @@ TEST_P(ShellExitDeathTest, EndsTheLineAndCleansUp)
         },
         ::testing::ExitedWithCode(c.status), "");
 
-    EXPECT_EQ(fileBytes(out), QByteArray("whole page\n"));
-    const QString scratch = QString::fromUtf8(fileBytes(folder + QStringLiteral("/scratch")).trimmed());
+    EXPECT_EQ(pwtest::FileBytes(out), QByteArray("whole page\n"));
+    const QString scratch = QString::fromUtf8(pwtest::FileBytes(folder + QStringLiteral("/scratch")).trimmed());
     ASSERT_FALSE(scratch.isEmpty());
     if (c.status == 1) {
         EXPECT_FALSE(QFileInfo::exists(scratch)) << scratch.toStdString();
     }
     bool isNumber = false;
-    const pid_t shellPid = fileBytes(folder + QStringLiteral("/shell")).trimmed().toInt(&isNumber);
+    const pid_t shellPid = pwtest::FileBytes(folder + QStringLiteral("/shell")).trimmed().toInt(&isNumber);
     if (c.when == pwtest::ExitWhen::DuringALine) {
         ASSERT_TRUE(isNumber);
         // Ended at once, with every process of its group.

@@ -37,14 +37,6 @@ inline void WriteFile(const QString& path, const QByteArray& bytes)
     ASSERT_EQ(file.write(bytes), bytes.size());
 }
 
-inline QByteArray FileBytes(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
-
 // The preferences file as the program writes it: a length byte, then the key's bytes.
 inline void StoreKey(const QByteArray& key)
 {

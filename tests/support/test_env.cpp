@@ -68,6 +68,12 @@ QString ScratchFolder()
 
 void detail::SetScratchRoot(const QString& folder) { scratchRoot() = folder; }
 
+QByteArray FileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 QString PrefsFileName() { return QStringLiteral("Pondwhirl Downloader Prefs"); }
 
 QByteArray PrefsRecord(const QByteArray& key) { return QByteArray(1, static_cast<char>(key.size())) + key; }

@@ -100,6 +100,9 @@ private:
     EnvironmentGuard environment_;
 };
 
+// The file's bytes; none when it cannot be read.
+QByteArray FileBytes(const QString& path);
+
 // HOME unset and HOME empty: the two ways a run can lack a home folder, for which the
 // account entry's is taken. Run each under an EnvironmentGuard.
 struct HomeCase {
